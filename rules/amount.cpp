@@ -1,0 +1,131 @@
+#include "rules/amount.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <system_error>
+
+namespace rules {
+namespace {
+
+bool isDigit(char ch) { return ch >= '0' && ch <= '9'; }
+
+// From 2^46 yuan up, doubles lie more than a cent apart, so each one is already the double
+// nearest to its own nearest cent. Below it, the number of cents fits a double exactly.
+constexpr double kWholeCentsBelow = 0x1p46;
+
+// The whole number of cents nearest to x, half-way cases away from zero, for |x| < 2^46.
+// x × 100 is formed as p + e exactly (e by a fused multiply-add), so a product that
+// floating point rounds onto, or off, a half cent is still decided by its exact value.
+double nearestCents(double x) {
+    const double p = x * 100.0;
+    const double e = std::fma(x, 100.0, -p);
+    const double k = std::round(p);
+    const bool pRoundedAway = std::signbit(e) != std::signbit(p);
+    if (std::fabs(p - k) == 0.5 && e != 0.0 && pRoundedAway) {
+        return std::trunc(p);  // the exact product lies just short of the half cent
+    }
+    if (p == k && std::fabs(e) == 0.5 && !pRoundedAway) {
+        return k + 2.0 * e;  // p is whole and the exact product is a half cent beyond it
+    }
+    return k;
+}
+
+// Appends the integer digits with at least three of them, grouped in threes by ",".
+void appendGrouped(std::string& out, std::string_view digits) {
+    const std::size_t padding = digits.size() < 3 ? 3 - digits.size() : 0;
+    const std::size_t total = digits.size() + padding;
+    for (std::size_t i = 0; i < total; ++i) {
+        if (i != 0 && (total - i) % 3 == 0) {
+            out += ',';
+        }
+        out += i < padding ? '0' : digits[i - padding];
+    }
+}
+
+}  // namespace
+
+Amount ReadAmount(std::string_view text) {
+    std::size_t pos = 0;
+    while (pos < text.size() && (text[pos] == ' ' || text[pos] == '\t')) {
+        ++pos;
+    }
+    bool negative = false;
+    if (pos < text.size() && (text[pos] == '-' || text[pos] == '+')) {
+        negative = text[pos] == '-';
+        ++pos;
+    }
+    const std::size_t numberStart = pos;
+    bool nonZeroInteger = false;
+    while (pos < text.size() && isDigit(text[pos])) {
+        nonZeroInteger = nonZeroInteger || text[pos] != '0';
+        ++pos;
+    }
+    std::size_t digitCount = pos - numberStart;
+    if (pos < text.size() && text[pos] == '.') {
+        const std::size_t decimalsStart = ++pos;
+        while (pos < text.size() && isDigit(text[pos])) {
+            ++pos;
+        }
+        digitCount += pos - decimalsStart;
+    }
+    if (digitCount == 0) {
+        return 0.0;
+    }
+    // Only the plain decimal span found above is handed to the converter, so none of its
+    // wider syntax (exponents, "inf", "nan", hexadecimal) can take effect.
+    double value = 0.0;
+    const std::string_view number = text.substr(numberStart, pos - numberStart);
+    const auto [end, error] =
+        std::from_chars(number.data(), number.data() + number.size(), value,
+                        std::chars_format::fixed);
+    if (error == std::errc::result_out_of_range) {
+        value = nonZeroInteger ? std::numeric_limits<double>::infinity() : 0.0;
+    }
+    return negative ? -value : value;
+}
+
+Amount RoundCents(Amount x) {
+    if (!(std::fabs(x) < kWholeCentsBelow)) {
+        return x;
+    }
+    return nearestCents(x) / 100.0;
+}
+
+std::string ShowAmount(Amount x) {
+    // The integer digits go into `buffer`, the two decimals into `decimals`.
+    char buffer[std::numeric_limits<double>::max_exponent10 + 32];
+    char* integerEnd = buffer;
+    char decimals[2];
+    bool negative = false;
+    if (std::fabs(x) < kWholeCentsBelow) {
+        const double cents = nearestCents(x);
+        negative = cents < 0.0;
+        const auto whole = static_cast<std::uint64_t>(std::fabs(cents));
+        integerEnd = std::to_chars(buffer, buffer + sizeof buffer, whole / 100).ptr;
+        decimals[0] = static_cast<char>('0' + whole % 100 / 10);
+        decimals[1] = static_cast<char>('0' + whole % 10);
+    } else {
+        // So large that x is its own nearest cent: its exact decimal value, to two places.
+        negative = x < 0.0;
+        const char* end = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(x),
+                                        std::chars_format::fixed, 2)
+                              .ptr;
+        integerEnd = buffer + (end - buffer) - 3;
+        decimals[0] = integerEnd[1];
+        decimals[1] = integerEnd[2];
+    }
+    const std::string_view integerDigits(buffer, static_cast<std::size_t>(integerEnd - buffer));
+    std::string out;
+    out.reserve(integerDigits.size() + integerDigits.size() / 3 + 8);
+    if (negative) {
+        out += '-';
+    }
+    appendGrouped(out, integerDigits);
+    out += '.';
+    out.append(decimals, 2);
+    return out;
+}
+
+}  // namespace rules

@@ -1,0 +1,186 @@
+#include "rules/amount.h"
+
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <random>
+#include <string>
+
+namespace {
+
+using rules::ReadAmount;
+using rules::RoundCents;
+using rules::ShowAmount;
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+template <typename Case>
+std::string caseName(const ::testing::TestParamInfo<Case>& info) {
+    return info.param.name;
+}
+
+struct ReadCase {
+    const char* name;
+    std::string text;
+    double amount;
+};
+void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name << ": \"" << c.text << '"'; }
+
+class ReadAmountTable : public ::testing::TestWithParam<ReadCase> {};
+
+TEST_P(ReadAmountTable, ReadsTheNumberAtTheStart) {
+    const double read = ReadAmount(GetParam().text);
+    EXPECT_FALSE(std::isnan(read));
+    EXPECT_EQ(read, GetParam().amount);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, ReadAmountTable,
+    ::testing::Values(
+        ReadCase{"empty", "", 0.0}, ReadCase{"letters", "abc", 0.0},
+        ReadCase{"whole", "36000", 36000.0}, ReadCase{"decimals", "12.5", 12.5},
+        ReadCase{"negative", "-5", -5.0}, ReadCase{"trailing_letters", "36000abc", 36000.0},
+        ReadCase{"second_point_ends_it", "1.2.3", 1.2},
+        ReadCase{"leading_point", ".5", 0.5}, ReadCase{"trailing_point", "5.", 5.0},
+        ReadCase{"point_alone", ".", 0.0}, ReadCase{"minus_alone", "-", 0.0},
+        ReadCase{"minus_point", "-.", 0.0}, ReadCase{"inf", "inf", 0.0},
+        ReadCase{"infinity", "infinity", 0.0}, ReadCase{"nan", "nan", 0.0},
+        ReadCase{"negative_inf", "-inf", 0.0}, ReadCase{"hex", "0x1A", 0.0},
+        ReadCase{"exponent_ignored", "1e5", 1.0}, ReadCase{"grouping_ends_it", "1,080", 1.0},
+        ReadCase{"leading_blanks", "  \t36000", 36000.0}, ReadCase{"plus", "+5", 5.0},
+        ReadCase{"blank_after_sign", "- 5", 0.0}, ReadCase{"two_signs", "--5", 0.0},
+        ReadCase{"full_width_digits", "３６０００", 0.0},
+        ReadCase{"decimal_comma_ends_it", "12,5", 12.0},
+        ReadCase{"nearest_double", "0.1", 0.1},
+        ReadCase{"many_decimals", "1080.0000000000000000000000000001", 1080.0},
+        ReadCase{"too_large", std::string(400, '9'), kInf},
+        ReadCase{"too_large_negative", "-" + std::string(400, '9'), -kInf},
+        ReadCase{"too_small", "0." + std::string(400, '0') + "1", 0.0},
+        ReadCase{"largest_double", "179769313486231570814527423731704356798070567525844996598917476803157260780028538760589558632766878171540458953514382464234321326889464182768467546703537516986049910576551282076245490090389328944075868508455133942304583236903222948165808559332123348274797826204144723168738177180919299881250404026184124858368", std::numeric_limits<double>::max()}),
+    caseName<ReadCase>);
+
+TEST(ReadAmount, HandlesAMillionDigitsWithoutFailing) {
+    EXPECT_EQ(ReadAmount(std::string(1'000'000, '7')), kInf);
+    EXPECT_EQ(ReadAmount("0." + std::string(1'000'000, '0')), 0.0);
+    EXPECT_EQ(ReadAmount(std::string(1'000'000, '0') + "36000"), 36000.0);
+}
+
+struct ShowCase {
+    const char* name;
+    double amount;
+    const char* shown;
+};
+void PrintTo(const ShowCase& c, std::ostream* os) {
+    *os << c.name << ": " << c.amount << " -> " << c.shown;
+}
+
+class ShowAmountTable : public ::testing::TestWithParam<ShowCase> {};
+
+TEST_P(ShowAmountTable, FollowsThePattern) {
+    EXPECT_EQ(ShowAmount(GetParam().amount), GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Amounts, ShowAmountTable,
+    ::testing::Values(
+        ShowCase{"zero", 0.0, "000.00"}, ShowCase{"five", 5.0, "005.00"},
+        ShowCase{"half", 0.5, "000.50"}, ShowCase{"thousands", 1080.0, "1,080.00"},
+        ShowCase{"tens_of_thousands", 34920.0, "34,920.00"},
+        ShowCase{"hundreds_of_thousands", 960000.0, "960,000.00"},
+        ShowCase{"negative", -5.0, "-005.00"}, ShowCase{"negative_thousands", -1080.0, "-1,080.00"},
+        ShowCase{"three_digits", 999.99, "999.99"}, ShowCase{"four_digits", 1000.0, "1,000.00"},
+        ShowCase{"millions", 1234567.891, "1,234,567.89"},
+        ShowCase{"negative_zero", -0.0, "000.00"},
+        ShowCase{"negative_that_rounds_to_zero", -0.004, "000.00"},
+        ShowCase{"negative_that_rounds_to_a_cent", -0.005, "-000.01"},
+        ShowCase{"exact_half_cent_away_from_zero", 0.125, "000.13"},
+        ShowCase{"below_half_cent", 1.005, "001.00"},  // the double is 1.00499999999999989...
+        ShowCase{"largest_whole_cents", 70368744177663.99, "70,368,744,177,663.99"},
+        ShowCase{"beyond_whole_cents", 0x1p46 + 0.015625, "70,368,744,177,664.02"},
+        ShowCase{"huge", 1e20, "100,000,000,000,000,000,000.00"},
+        ShowCase{"tiny", 5e-324, "000.00"}),
+    caseName<ShowCase>);
+
+TEST(ShowAmount, ShowsTheLargestDoubleInFull) {
+    const std::string shown = ShowAmount(std::numeric_limits<double>::max());
+    EXPECT_EQ(shown.substr(0, 8), "179,769,");
+    EXPECT_EQ(shown.substr(shown.size() - 11), ",858,368.00");
+    EXPECT_EQ(ShowAmount(-std::numeric_limits<double>::max()).substr(0, 4), "-179");
+}
+
+// An independent reference for RoundCents: the exact decimal expansion of x, rounded half
+// away from zero at two places by hand, then read back as the nearest double.
+double referenceRoundCents(double x) {
+    char buffer[2000];
+    const auto end =
+        std::to_chars(buffer, buffer + sizeof buffer, std::fabs(x), std::chars_format::fixed, 1100)
+            .ptr;
+    std::string digits(buffer, end);
+    const std::size_t point = digits.find('.');
+    std::string kept = digits.substr(0, point) + digits.substr(point + 1, 2);
+    if (digits[point + 3] >= '5') {
+        int i = static_cast<int>(kept.size()) - 1;
+        while (i >= 0 && kept[static_cast<std::size_t>(i)] == '9') {
+            kept[static_cast<std::size_t>(i--)] = '0';
+        }
+        if (i < 0) {
+            kept.insert(kept.begin(), '1');
+        } else {
+            ++kept[static_cast<std::size_t>(i)];
+        }
+    }
+    kept.insert(kept.size() - 2, ".");
+    double rounded = 0;
+    std::from_chars(kept.data(), kept.data() + kept.size(), rounded);
+    return x < 0 ? -rounded : rounded;
+}
+
+TEST(RoundCents, NudgedHalfCentRoundsUpAndWholeTaxStays) {
+    EXPECT_EQ(RoundCents(0.015 + rules::TaxNudge), 0.02);
+    EXPECT_EQ(RoundCents(1080 + rules::TaxNudge), 1080.0);
+    EXPECT_EQ(RoundCents(0.015), 0.01);  // the double 0.015 lies below the half cent
+    EXPECT_EQ(RoundCents(0.125), 0.13);
+    EXPECT_EQ(RoundCents(-0.125), -0.13);
+    EXPECT_EQ(RoundCents(1e308), 1e308);
+    EXPECT_EQ(RoundCents(kInf), kInf);
+    EXPECT_TRUE(std::isnan(RoundCents(std::nan(""))));
+}
+
+TEST(RoundCents, MatchesTheExactDecimalRoundingAtEveryMagnitude) {
+    std::mt19937_64 random(20201231);
+    std::uniform_real_distribution<double> exponent(-3.0, 16.5);
+    for (int i = 0; i < 200000; ++i) {
+        const double x = std::pow(10.0, exponent(random)) * (i % 2 ? -1.0 : 1.0);
+        ASSERT_EQ(RoundCents(x), referenceRoundCents(x)) << std::hexfloat << x;
+    }
+}
+
+TEST(RoundCents, DecidesHalfCentsByTheExactValueNotTheRoundedProduct) {
+    // Around each half cent, the doubles just below, at and above it; and the band from
+    // 2^45 to 2^46 where x × 100 itself no longer holds every cent exactly.
+    for (const double base : {0.005, 2.675, 1080.015, 12345678.125, 0x1p45 + 0.5, 0x1p46 - 0.5}) {
+        double x = base;
+        for (int step = 0; step < 8; ++step) {
+            x = std::nextafter(x, -kInf);
+        }
+        for (int step = 0; step < 16; ++step, x = std::nextafter(x, kInf)) {
+            ASSERT_EQ(RoundCents(x), referenceRoundCents(x)) << std::hexfloat << x;
+            ASSERT_EQ(RoundCents(-x), referenceRoundCents(-x)) << std::hexfloat << -x;
+        }
+    }
+}
+
+TEST(ShowAmount, ReadsBackAsTheAmountRoundedToCents) {
+    std::mt19937_64 random(1080);
+    std::uniform_real_distribution<double> exponent(-3.0, 15.0);
+    for (int i = 0; i < 100000; ++i) {
+        const double x = std::pow(10.0, exponent(random)) * (i % 3 ? 1.0 : -1.0);
+        std::string shown = ShowAmount(x);
+        std::erase(shown, ',');
+        ASSERT_EQ(ReadAmount(shown), RoundCents(x)) << std::hexfloat << x << " " << shown;
+    }
+}
+
+}  // namespace
