@@ -1,0 +1,32 @@
+# Shared by the run and test commands: say what is happening, and install missing Debian
+# packages with apt-get (directly as root, through sudo otherwise).
+
+say() { printf '==> %s\n' "$*"; }
+
+need_packages() {
+    local missing=() package
+    for package in "$@"; do
+        dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||
+            missing+=("$package")
+    done
+    if [ ${#missing[@]} -eq 0 ]; then
+        say "Debian packages present: $*"
+        return
+    fi
+    local sudo=()
+    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+    say "Installing Debian packages: ${missing[*]}"
+    "${sudo[@]}" apt-get update -qq
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
+}
+
+# What every build needs: the compiler, CMake, Qt 6 Widgets and the fonts the window asks for.
+BUILD_PACKAGES=(g++ cmake ninja-build libgtest-dev libgmock-dev qt6-base-dev libgl-dev
+                fonts-arphic-uming fonts-arphic-ukai fonts-liberation)
+
+configure_and_build() {
+    say "Configuring with CMake into $1/"
+    cmake -S . -B "$1" -G Ninja "${@:2}"
+    say "Building in $1/"
+    cmake --build "$1"
+}

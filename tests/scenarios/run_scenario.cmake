@@ -1,0 +1,50 @@
+# Plays one scenario file and compares what the runner printed with what was expected.
+cmake_minimum_required(VERSION 3.25)
+get_filename_component(directory ${SCENARIO} DIRECTORY)
+get_filename_component(name ${SCENARIO} NAME_WE)
+
+file(STRINGS ${SCENARIO} first LIMIT_COUNT 1)
+set(arguments "")
+if(first MATCHES "^# args: (.*)$")
+  separate_arguments(arguments UNIX_COMMAND "${CMAKE_MATCH_1}")
+endif()
+
+execute_process(COMMAND ${RUNNER} ${arguments}
+                INPUT_FILE ${SCENARIO}
+                OUTPUT_VARIABLE output
+                ERROR_VARIABLE errors
+                RESULT_VARIABLE status)
+
+if(EXISTS ${directory}/${name}.error)
+  file(READ ${directory}/${name}.error expected_errors)
+  if(status EQUAL 0 OR NOT errors STREQUAL expected_errors)
+    message(FATAL_ERROR "expected a failure with:\n${expected_errors}\ngot status ${status} and:\n${errors}")
+  endif()
+  return()
+endif()
+
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "calculator-script failed (${status}):\n${errors}")
+endif()
+file(READ ${directory}/${name}.expected expected)
+string(REPLACE "@DownloadAddress@" "${DOWNLOAD_ADDRESS}" expected "${expected}")
+if(NOT output STREQUAL expected)
+  # Name the first state that differs, and show both.
+  string(REPLACE "\n" ";" got_lines "${output}")
+  string(REPLACE "\n" ";" want_lines "${expected}")
+  list(LENGTH want_lines count)
+  set(index 0)
+  foreach(want IN LISTS want_lines)
+    list(LENGTH got_lines got_count)
+    set(got "(nothing)")
+    if(index LESS got_count)
+      list(GET got_lines ${index} got)
+    endif()
+    if(NOT got STREQUAL want)
+      math(EXPR shown "${index} + 1")
+      message(FATAL_ERROR "print ${shown} differs.\nexpected: ${want}\nactual:   ${got}")
+    endif()
+    math(EXPR index "${index} + 1")
+  endforeach()
+  message(FATAL_ERROR "the runner printed more than expected:\n${output}")
+endif()

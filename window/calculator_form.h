@@ -1,0 +1,65 @@
+#pragma once
+
+#include <string_view>
+
+#include "rules/directions.h"
+#include "window/window_platform.h"
+
+namespace window {
+
+// The calculator window's logic: the working values that the directions share, and one
+// handler for each event the window reacts to. It acts on its window only through
+// WindowPlatform, so it runs the same on the real toolkit and on a headless platform.
+class CalculatorForm {
+public:
+    struct WorkingValues {
+        double gain = 0;    // taxable wage read; or after-tax income, then after-tax excess
+        double c = 0;       // taxable income above the deduction, or the taxable wage found
+        double t = 0;       // the tax
+        double m = 0;       // the deduction standard read
+        double income = 0;  // taxable income above the deduction found from an after-tax income
+    };
+
+    explicit CalculatorForm(WindowPlatform& platform) : m_platform(platform) {}
+
+    void FormLoad();
+
+    void Text1KeyUp();
+    void Text2KeyUp();
+    void Text3KeyUp();
+
+    void Combo1Click();
+    void Combo1KeyUp();
+
+    void Command1Click();
+    void Command2Click();
+    void Command3Click();
+
+    void QuitClick();
+    void HowClick();
+    void AboutClick();
+    void DownloadClick();
+
+    const WorkingValues& values() const { return m_values; }
+
+private:
+    // The three directions, each reading its box and Combo1 and writing the other two boxes.
+    void fromTaxableWage(rules::SmallTax smallTax);
+    void fromTax(rules::SmallTax smallTax);
+    void fromAfterTax();
+
+    // Runs the direction of the first green box again with the deduction standard now in
+    // Combo1; `wageSmallTax` is how the taxable-wage direction shows a tax of 1 or less.
+    void recalculate(rules::SmallTax wageSmallTax);
+
+    // Makes `box` the active input box and shows `note` in the note line.
+    void makeActive(Control box, std::string_view note);
+
+    double read(Control box) const;
+    void show(Control first, Control second, const rules::ResultTexts& texts);
+
+    WindowPlatform& m_platform;
+    WorkingValues m_values;
+};
+
+}  // namespace window

@@ -1,0 +1,109 @@
+#pragma once
+
+#include <array>
+#include <string_view>
+
+#include "window/window_platform.h"
+
+// The calculator window as it stands at start: sizes, places, fonts and texts. Positions and
+// sizes are in twips (15 to a pixel at 96 dots per inch), relative to the client area.
+namespace window::layout {
+
+inline constexpr std::string_view kWindowCaption = "个税工薪计算器（2020版）";
+
+// The client area, and the outer size that centring assumes: 60 twips of frame at the
+// left, right and bottom, 630 above for the frame, title bar and menu bar.
+inline constexpr int kClientWidth = 9435;
+inline constexpr int kClientHeight = 4860;
+inline constexpr int kOuterWidth = 9555;
+inline constexpr int kOuterHeight = 5550;
+
+enum class Kind { TextBox, ComboBox, Label, Button };
+
+// Character sets of the fonts, as the face names imply them.
+enum class Charset { Western = 0, GB2312 = 134 };
+
+struct Font {
+    std::string_view face;
+    float points;
+    Charset charset;
+};
+
+struct ControlLayout {
+    Control control;
+    Kind kind;
+    std::string_view text;  // caption, or initial text
+    int left;
+    int top;
+    int width;
+    int height;
+    Font font;
+    int tabIndex;
+};
+
+inline constexpr Font kSong15{"宋体", 15.75f, Charset::GB2312};
+
+// From top to bottom as they stand in the window.
+inline constexpr std::array<ControlLayout, 9> kControls{{
+    {Control::Label3, Kind::Label, "年减除费用标准：", 3360, 360, 4095, 495,
+     {"隶书", 21.75f, Charset::GB2312}, 4},
+    {Control::Combo1, Kind::ComboBox, "60000", 7560, 360, 1335, 435, kSong15, 5},
+    {Control::Command1, Kind::Button, "全年计税工资", 0, 1320, 2415, 580, kSong15, 6},
+    {Control::Text1, Kind::TextBox, "", 2520, 1200, 6700, 735,
+     {"宋体", 26.25f, Charset::GB2312}, 2},
+    {Control::Command2, Kind::Button, "全年个税", 0, 2280, 2415, 580, kSong15, 7},
+    {Control::Text2, Kind::TextBox, "0", 2520, 2160, 6700, 735,
+     {"Times New Roman", 26.25f, Charset::Western}, 0},
+    {Control::Command3, Kind::Button, "全年税后收入", 0, 3240, 2415, 580, kSong15, 8},
+    {Control::Text3, Kind::TextBox, "0", 2520, 3120, 6700, 735,
+     {"Times New Roman", 26.25f, Charset::Western}, 1},
+    {Control::Label2, Kind::Label, "注：全年计税工资=全年应发工资-全年社保金与公积金。", 120, 4200,
+     8775, 495, {"宋体", 18.0f, Charset::GB2312}, 3},
+}};
+
+// The three text boxes, in the order in which every handler visits them.
+inline constexpr std::array<Control, 3> kTextBoxes{Control::Text1, Control::Text2, Control::Text3};
+
+// The box that is active, green and enabled at start; the others are disabled. All three
+// are drawn 3-D at start.
+inline constexpr Control kFirstActiveBox = Control::Text1;
+
+// The deduction standard's list, in this order and not sorted.
+inline constexpr std::array<std::string_view, 3> kDeductionPresets{"0", "60000", "70500"};
+
+// The name beside each box, which a screen reader says for it.
+constexpr std::string_view AccessibleName(Control box) {
+    switch (box) {
+        case Control::Text1: return "全年计税工资";
+        case Control::Text2: return "全年个税";
+        case Control::Text3: return "全年税后收入";
+        case Control::Combo1: return "年减除费用标准";
+        default: return {};
+    }
+}
+
+enum class MenuItem { Quit, How, About, Download };
+
+struct Menu {
+    std::string_view name;  // as the code spells it
+    std::string_view caption;
+};
+inline constexpr Menu kFileMenu{"file", "文件"};
+inline constexpr Menu kHelpMenu{"help", "帮助"};
+
+struct MenuItemLayout {
+    MenuItem item;
+    Menu menu;
+    std::string_view name;  // as the code and the scenario files spell it
+    std::string_view caption;
+};
+
+// In menu order; every item enabled, with no access keys, shortcuts or separators.
+inline constexpr std::array<MenuItemLayout, 4> kMenuItems{{
+    {MenuItem::Quit, kFileMenu, "quit", "退出"},
+    {MenuItem::How, kHelpMenu, "How", "如何使用本程序？"},
+    {MenuItem::About, kHelpMenu, "about", "关于本程序"},
+    {MenuItem::Download, kHelpMenu, "download", "下载地址"},
+}};
+
+}  // namespace window::layout
