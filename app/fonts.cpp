@@ -1,0 +1,32 @@
+#include "app/fonts.h"
+
+#include <QStringList>
+
+#include "app/utf8.h"
+
+namespace app {
+
+void installFontSubstitutes() {
+    // A Song (Ming) face for 宋体, a brush face for 隶书, and the metric twin of Times New Roman;
+    // the first one installed wins.
+    QFont::insertSubstitutions(QStringLiteral("宋体"),
+                               {QStringLiteral("AR PL UMing CN"), QStringLiteral("AR PL UMing TW"),
+                                QStringLiteral("Noto Serif CJK SC"), QStringLiteral("SimSun")});
+    QFont::insertSubstitutions(QStringLiteral("隶书"),
+                               {QStringLiteral("AR PL UKai CN"), QStringLiteral("LXGW WenKai"),
+                                QStringLiteral("AR PL UKai TW"), QStringLiteral("LiSu")});
+    QFont::insertSubstitutions(QStringLiteral("Times New Roman"),
+                               {QStringLiteral("Liberation Serif"), QStringLiteral("Tinos")});
+}
+
+QFont fontFor(const window::layout::Font& font) {
+    // Normal weight, upright, no underline or strike-out. The character set follows from the
+    // face: Qt picks glyphs by writing system, not by a charset number.
+    QFont qfont(toQString(font.face));
+    qfont.setPointSizeF(font.points);
+    qfont.setWeight(QFont::Normal);
+    qfont.setStyle(QFont::StyleNormal);
+    return qfont;
+}
+
+}  // namespace app
