@@ -1,0 +1,136 @@
+// The tax rules on their own: the bracket table, reading, rounding and showing amounts, and
+// the three directions, once for each row of the table. Every figure is one call.
+
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <cstddef>
+#include <string>
+
+#include "bench/long_texts.h"
+#include "bench/row_inputs.h"
+#include "rules/amount.h"
+#include "rules/brackets.h"
+#include "rules/directions.h"
+
+namespace {
+
+using bench::kRows;
+
+// Each benchmark takes the row, 1 to 7, as its argument.
+std::size_t rowOf(const benchmark::State& state) {
+    return static_cast<std::size_t>(state.range(0) - 1);
+}
+
+void perRow(benchmark::internal::Benchmark* b) {
+    b->ArgName("row")->DenseRange(1, static_cast<int>(kRows));
+}
+
+template <std::size_t N>
+std::array<rules::Amount, N> readAll(const std::array<std::string_view, N>& texts) {
+    std::array<rules::Amount, N> amounts{};
+    for (std::size_t i = 0; i < N; ++i) {
+        amounts[i] = rules::ReadAmount(texts[i]);
+    }
+    return amounts;
+}
+
+const auto kWages = readAll(bench::kWageTexts);
+const auto kTaxes = readAll(bench::kTaxTexts);
+const auto kAfterTax = readAll(bench::kAfterTaxTexts);
+
+void TaxDue(benchmark::State& state) {
+    rules::Amount c = bench::kIncome[rowOf(state)];
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(c);
+        benchmark::DoNotOptimize(rules::TaxDue(c));
+    }
+}
+BENCHMARK(TaxDue)->Apply(perRow);
+
+void ReadAmount(benchmark::State& state) {
+    std::string_view text = bench::kWageTexts[rowOf(state)];
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(text);
+        benchmark::DoNotOptimize(rules::ReadAmount(text));
+    }
+}
+BENCHMARK(ReadAmount)->Apply(perRow);
+
+void RoundCents(benchmark::State& state) {
+    // A tax as the taxable-wage direction rounds it: nudged, with fractions of a cent.
+    rules::Amount tax = *rules::TaxDue(bench::kIncome[rowOf(state)]) + rules::TaxNudge;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(tax);
+        benchmark::DoNotOptimize(rules::RoundCents(tax));
+    }
+}
+BENCHMARK(RoundCents)->Apply(perRow);
+
+void ShowAmount(benchmark::State& state) {
+    // An after-tax income, as the result boxes show it.
+    rules::Amount amount = kAfterTax[rowOf(state)];
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(amount);
+        benchmark::DoNotOptimize(rules::ShowAmount(amount));
+    }
+}
+BENCHMARK(ShowAmount)->Apply(perRow);
+
+void FromTaxableWage(benchmark::State& state) {
+    rules::Amount gain = kWages[rowOf(state)];
+    rules::Amount m = bench::kDeduction;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(gain);
+        benchmark::DoNotOptimize(m);
+        benchmark::DoNotOptimize(rules::FromTaxableWage(gain, m, 0, rules::SmallTax::AsAmount));
+    }
+}
+BENCHMARK(FromTaxableWage)->Apply(perRow);
+
+void FromTax(benchmark::State& state) {
+    rules::Amount t = kTaxes[rowOf(state)];
+    rules::Amount m = bench::kDeduction;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(t);
+        benchmark::DoNotOptimize(m);
+        benchmark::DoNotOptimize(rules::FromTax(t, m, rules::SmallTax::AsAmount));
+    }
+}
+BENCHMARK(FromTax)->Apply(perRow);
+
+void FromAfterTax(benchmark::State& state) {
+    rules::Amount afterTax = kAfterTax[rowOf(state)];
+    rules::Amount m = bench::kDeduction;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(afterTax);
+        benchmark::DoNotOptimize(m);
+        benchmark::DoNotOptimize(rules::FromAfterTax(afterTax, m));
+    }
+}
+BENCHMARK(FromAfterTax)->Apply(perRow);
+
+// ReadAmount on long texts: the time must grow no faster than the text.
+void ReadAmountLong(benchmark::State& state, bench::TextShape shape) {
+    const std::string text = bench::longText(shape, static_cast<std::size_t>(state.range(0)));
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(rules::ReadAmount(text));
+    }
+    state.SetComplexityN(state.range(0));
+    state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+void byLength(benchmark::internal::Benchmark* b) {
+    b->ArgName("chars");
+    for (const long length : bench::kLengths) {
+        b->Arg(length);
+    }
+    b->Complexity();
+}
+BENCHMARK_CAPTURE(ReadAmountLong, digits, bench::TextShape::Digits)->Apply(byLength);
+BENCHMARK_CAPTURE(ReadAmountLong, decimals, bench::TextShape::Decimals)->Apply(byLength);
+BENCHMARK_CAPTURE(ReadAmountLong, leading_blanks, bench::TextShape::LeadingBlanks)->Apply(byLength);
+BENCHMARK_CAPTURE(ReadAmountLong, trailing_words, bench::TextShape::TrailingWords)->Apply(byLength);
+
+}  // namespace
+
+BENCHMARK_MAIN();
