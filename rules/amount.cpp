@@ -32,16 +32,18 @@ double nearestCents(double x) {
     return k;
 }
 
-// Appends the integer digits with at least three of them, grouped in threes by ",".
-void appendGrouped(std::string& out, std::string_view digits) {
+// Writes the integer digits with at least three of them, grouped in threes by ",", from
+// `out` on, and returns the end of what it wrote.
+char* writeGrouped(char* out, std::string_view digits) {
     const std::size_t padding = digits.size() < 3 ? 3 - digits.size() : 0;
     const std::size_t total = digits.size() + padding;
     for (std::size_t i = 0; i < total; ++i) {
         if (i != 0 && (total - i) % 3 == 0) {
-            out += ',';
+            *out++ = ',';
         }
-        out += i < padding ? '0' : digits[i - padding];
+        *out++ = i < padding ? '0' : digits[i - padding];
     }
+    return out;
 }
 
 }  // namespace
@@ -117,14 +119,18 @@ std::string ShowAmount(Amount x) {
         decimals[1] = integerEnd[2];
     }
     const std::string_view integerDigits(buffer, static_cast<std::size_t>(integerEnd - buffer));
-    std::string out;
-    out.reserve(integerDigits.size() + integerDigits.size() / 3 + 8);
+    // The text's length is known before it is written, so it is written straight into a
+    // string of that size: a typical amount then fits the string's own small buffer.
+    const std::size_t integerWidth = integerDigits.size() < 3 ? 3 : integerDigits.size();
+    std::string out((negative ? 1 : 0) + integerWidth + (integerWidth - 1) / 3 + 3, '\0');
+    char* end = out.data();
     if (negative) {
-        out += '-';
+        *end++ = '-';
     }
-    appendGrouped(out, integerDigits);
-    out += '.';
-    out.append(decimals, 2);
+    end = writeGrouped(end, integerDigits);
+    *end++ = '.';
+    *end++ = decimals[0];
+    *end = decimals[1];
     return out;
 }
 
