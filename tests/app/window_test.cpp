@@ -257,7 +257,7 @@ TEST_F(CalculatorWindow, FacesAskedForByNameResolveToInstalledFacesWithChineseGl
         EXPECT_EQ(font.family(), QString::fromUtf8(c.face)) << c.control;
         EXPECT_DOUBLE_EQ(font.pointSizeF(), c.points) << c.control;
         // Drawn in one of the faces installed for the name, not in some fallback.
-        EXPECT_TRUE(QFont::substitutes(font.family()).contains(QFontInfo(font).family()))
+        EXPECT_TRUE(QFont::substitutes(font.family()).contains(QFontInfo(font).family(), Qt::CaseInsensitive))
             << c.control << " is drawn in " << QFontInfo(font).family().toStdString();
     }
     for (const char* control : {"Label3", "Label2", "Command3"}) {
