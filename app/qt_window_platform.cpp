@@ -200,7 +200,9 @@ void QtWindowPlatform::show() {
     textBox(layout::kFirstActiveBox).setFocus(Qt::OtherFocusReason);
 }
 
-AmountBox& QtWindowPlatform::textBox(Control box) const { return *m_textBoxes[textBoxIndex(box)]; }
+AmountBox& QtWindowPlatform::textBox(Control box) const {
+    return *m_textBoxes[textBoxIndex(box)];
+}
 
 QWidget& QtWindowPlatform::widget(Control control) const {
     switch (control) {
@@ -247,13 +249,17 @@ void QtWindowPlatform::SetBackground(Control box, Background background) {
     target.setPalette(palette);
 }
 
-void QtWindowPlatform::SetEnabled(Control box, bool enabled) { textBox(box).setEnabled(enabled); }
+void QtWindowPlatform::SetEnabled(Control box, bool enabled) {
+    textBox(box).setEnabled(enabled);
+}
 
 void QtWindowPlatform::SetLook(Control box, window::Look look) {
     textBox(box).setFlat(look == window::Look::Flat);
 }
 
-void QtWindowPlatform::GiveFocus(Control box) { textBox(box).setFocus(Qt::OtherFocusReason); }
+void QtWindowPlatform::GiveFocus(Control box) {
+    textBox(box).setFocus(Qt::OtherFocusReason);
+}
 
 void QtWindowPlatform::SetCaption(Control label, std::string_view caption) {
     static_cast<QLabel&>(widget(label)).setText(toQString(caption));
@@ -272,7 +278,9 @@ void QtWindowPlatform::PlaceWindow(float left, float top) {
                    static_cast<int>(std::lround(top / kTwipsPerPixel)));
 }
 
-void QtWindowPlatform::CloseWindow() { m_window->close(); }
+void QtWindowPlatform::CloseWindow() {
+    m_window->close();
+}
 
 void QtWindowPlatform::ShowMessage(std::string_view text) {
     QMessageBox box(QMessageBox::NoIcon, toQString(window::ApplicationTitle), toQString(text),

@@ -52,9 +52,9 @@ private:
     std::unique_ptr<QMainWindow> m_window;
     std::array<AmountBox*, 3> m_textBoxes{};
     DeductionBox* m_deduction = nullptr;
-    std::array<QLabel*, 2> m_labels{};         // Label2, Label3
-    std::array<QPushButton*, 3> m_buttons{};   // Command1..3
-    std::array<QAction*, 4> m_menuItems{};     // quit, How, about, download
+    std::array<QLabel*, 2> m_labels{};        // Label2, Label3
+    std::array<QPushButton*, 3> m_buttons{};  // Command1..3
+    std::array<QAction*, 4> m_menuItems{};    // quit, How, about, download
     // The background value each box was given: the only record of the active direction.
     std::array<window::Background, 3> m_backgrounds{};
 };

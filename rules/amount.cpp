@@ -9,7 +9,9 @@
 namespace rules {
 namespace {
 
-bool isDigit(char ch) { return ch >= '0' && ch <= '9'; }
+bool isDigit(char ch) {
+    return ch >= '0' && ch <= '9';
+}
 
 // From 2^46 yuan up, doubles lie more than a cent apart, so each one is already the double
 // nearest to its own nearest cent. Below it, the number of cents fits a double exactly.
@@ -79,9 +81,8 @@ Amount ReadAmount(std::string_view text) {
     // wider syntax (exponents, "inf", "nan", hexadecimal) can take effect.
     double value = 0.0;
     const std::string_view number = text.substr(numberStart, pos - numberStart);
-    const auto [end, error] =
-        std::from_chars(number.data(), number.data() + number.size(), value,
-                        std::chars_format::fixed);
+    const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value,
+                                              std::chars_format::fixed);
     if (error == std::errc::result_out_of_range) {
         value = nonZeroInteger ? std::numeric_limits<double>::infinity() : 0.0;
     }
@@ -111,9 +112,9 @@ std::string ShowAmount(Amount x) {
     } else {
         // So large that x is its own nearest cent: its exact decimal value, to two places.
         negative = x < 0.0;
-        const char* end = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(x),
-                                        std::chars_format::fixed, 2)
-                              .ptr;
+        const char* end =
+            std::to_chars(buffer, buffer + sizeof buffer, std::fabs(x), std::chars_format::fixed, 2)
+                .ptr;
         integerEnd = buffer + (end - buffer) - 3;
         decimals[0] = integerEnd[1];
         decimals[1] = integerEnd[2];

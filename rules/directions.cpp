@@ -8,7 +8,9 @@
 namespace rules {
 namespace {
 
-ResultTexts both(std::string_view text) { return {std::string(text), std::string(text)}; }
+ResultTexts both(std::string_view text) {
+    return {std::string(text), std::string(text)};
+}
 
 // Two amounts as the result boxes show them, or the out-of-range text in both when an
 // amount that went in or one that came out is not a finite number.

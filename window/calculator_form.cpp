@@ -28,7 +28,9 @@ void CalculatorForm::FormLoad() {
     m_platform.PlaceWindow(left, top);
 }
 
-double CalculatorForm::read(Control box) const { return rules::ReadAmount(m_platform.GetText(box)); }
+double CalculatorForm::read(Control box) const {
+    return rules::ReadAmount(m_platform.GetText(box));
+}
 
 void CalculatorForm::show(Control first, Control second, const rules::ResultTexts& texts) {
     m_platform.SetText(first, texts.first);
@@ -61,9 +63,15 @@ void CalculatorForm::fromAfterTax() {
     show(Control::Text1, Control::Text2, run.shown);
 }
 
-void CalculatorForm::Text1KeyUp() { fromTaxableWage(SmallTax::AsAmount); }
-void CalculatorForm::Text2KeyUp() { fromTax(SmallTax::AsAmount); }
-void CalculatorForm::Text3KeyUp() { fromAfterTax(); }
+void CalculatorForm::Text1KeyUp() {
+    fromTaxableWage(SmallTax::AsAmount);
+}
+void CalculatorForm::Text2KeyUp() {
+    fromTax(SmallTax::AsAmount);
+}
+void CalculatorForm::Text3KeyUp() {
+    fromAfterTax();
+}
 
 void CalculatorForm::recalculate(SmallTax wageSmallTax) {
     // The green background is the only record of the active direction; Combo1 is enabled
@@ -78,8 +86,12 @@ void CalculatorForm::recalculate(SmallTax wageSmallTax) {
 }
 
 // A list choice hides a small tax only in the tax direction; a key release in both.
-void CalculatorForm::Combo1Click() { recalculate(SmallTax::AsAmount); }
-void CalculatorForm::Combo1KeyUp() { recalculate(SmallTax::AsZeroText); }
+void CalculatorForm::Combo1Click() {
+    recalculate(SmallTax::AsAmount);
+}
+void CalculatorForm::Combo1KeyUp() {
+    recalculate(SmallTax::AsZeroText);
+}
 
 void CalculatorForm::makeActive(Control active, std::string_view note) {
     for (const Control box : layout::kTextBoxes) {
@@ -95,18 +107,30 @@ void CalculatorForm::makeActive(Control active, std::string_view note) {
     m_platform.GiveFocus(active);
     // Last, so that until now the previous direction's box was still the green one.
     for (const Control box : layout::kTextBoxes) {
-        m_platform.SetBackground(box, box == active ? Background::InputGreen
-                                                    : Background::WindowBackground);
+        m_platform.SetBackground(
+            box, box == active ? Background::InputGreen : Background::WindowBackground);
     }
 }
 
-void CalculatorForm::Command1Click() { makeActive(Control::Text1, "注：已知计税工资求其他两项。"); }
-void CalculatorForm::Command2Click() { makeActive(Control::Text2, "注：已知个税求其他两项。"); }
-void CalculatorForm::Command3Click() { makeActive(Control::Text3, "注：已知税后收入求其他两项。"); }
+void CalculatorForm::Command1Click() {
+    makeActive(Control::Text1, "注：已知计税工资求其他两项。");
+}
+void CalculatorForm::Command2Click() {
+    makeActive(Control::Text2, "注：已知个税求其他两项。");
+}
+void CalculatorForm::Command3Click() {
+    makeActive(Control::Text3, "注：已知税后收入求其他两项。");
+}
 
-void CalculatorForm::QuitClick() { m_platform.CloseWindow(); }
-void CalculatorForm::HowClick() { m_platform.ShowMessage(kHowText); }
-void CalculatorForm::AboutClick() { m_platform.ShowMessage(kAboutText); }
+void CalculatorForm::QuitClick() {
+    m_platform.CloseWindow();
+}
+void CalculatorForm::HowClick() {
+    m_platform.ShowMessage(kHowText);
+}
+void CalculatorForm::AboutClick() {
+    m_platform.ShowMessage(kAboutText);
+}
 void CalculatorForm::DownloadClick() {
     m_platform.ShowMessage(std::string(kDownloadPrefix) + std::string(DownloadAddress));
 }

@@ -5,7 +5,9 @@
 namespace window {
 namespace {
 
-std::size_t indexOf(Control control) { return static_cast<std::size_t>(control); }
+std::size_t indexOf(Control control) {
+    return static_cast<std::size_t>(control);
+}
 
 }  // namespace
 
@@ -22,13 +24,17 @@ HeadlessPlatform::HeadlessPlatform(ScreenTwips screen)
     }
 }
 
-std::string HeadlessPlatform::GetText(Control box) const { return state(box).text; }
+std::string HeadlessPlatform::GetText(Control box) const {
+    return state(box).text;
+}
 
 void HeadlessPlatform::SetText(Control box, std::string_view text) {
     m_controls[indexOf(box)].text = std::string(text);
 }
 
-Background HeadlessPlatform::GetBackground(Control box) const { return state(box).background; }
+Background HeadlessPlatform::GetBackground(Control box) const {
+    return state(box).background;
+}
 
 void HeadlessPlatform::SetBackground(Control box, Background background) {
     m_controls[indexOf(box)].background = background;
@@ -38,21 +44,33 @@ void HeadlessPlatform::SetEnabled(Control box, bool enabled) {
     m_controls[indexOf(box)].enabled = enabled;
 }
 
-void HeadlessPlatform::SetLook(Control box, Look look) { m_controls[indexOf(box)].look = look; }
+void HeadlessPlatform::SetLook(Control box, Look look) {
+    m_controls[indexOf(box)].look = look;
+}
 
-void HeadlessPlatform::GiveFocus(Control box) { m_focus = box; }
+void HeadlessPlatform::GiveFocus(Control box) {
+    m_focus = box;
+}
 
 void HeadlessPlatform::SetCaption(Control label, std::string_view caption) {
     m_controls[indexOf(label)].text = std::string(caption);
 }
 
-ScreenTwips HeadlessPlatform::ScreenSize() const { return m_screen; }
+ScreenTwips HeadlessPlatform::ScreenSize() const {
+    return m_screen;
+}
 
-void HeadlessPlatform::PlaceWindow(float left, float top) { m_placed = Place{left, top}; }
+void HeadlessPlatform::PlaceWindow(float left, float top) {
+    m_placed = Place{left, top};
+}
 
-void HeadlessPlatform::CloseWindow() { m_closed = true; }
+void HeadlessPlatform::CloseWindow() {
+    m_closed = true;
+}
 
-void HeadlessPlatform::ShowMessage(std::string_view text) { m_messages.emplace_back(text); }
+void HeadlessPlatform::ShowMessage(std::string_view text) {
+    m_messages.emplace_back(text);
+}
 
 const HeadlessPlatform::ControlState& HeadlessPlatform::state(Control control) const {
     return m_controls[indexOf(control)];

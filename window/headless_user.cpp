@@ -5,7 +5,9 @@
 namespace window {
 namespace {
 
-bool isContinuationByte(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
+bool isContinuationByte(char byte) {
+    return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
+}
 
 // The length of the UTF-8 character at the start of `text`; a stray byte counts as one.
 std::size_t characterLength(std::string_view text) {

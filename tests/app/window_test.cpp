@@ -27,7 +27,9 @@
 #include "window/calculator_form.h"
 
 // Failures show texts as the user reads them.
-void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
 
 namespace {
 
@@ -166,8 +168,9 @@ TEST_F(CalculatorWindow, TabVisitsTheEnabledControlsInOrder) {
         QWidget* focused = QApplication::focusWidget();
         ASSERT_NE(focused, nullptr);
         // The deduction's focus may sit in its text field.
-        const bool inside = focused->objectName() == name ||
-                            (focused->parentWidget() && focused->parentWidget()->objectName() == name);
+        const bool inside =
+            focused->objectName() == name ||
+            (focused->parentWidget() && focused->parentWidget()->objectName() == name);
         EXPECT_TRUE(inside) << "expected " << name << ", focus in "
                             << focused->objectName().toStdString();
     }
@@ -185,7 +188,12 @@ struct MenuCase {
     const char* item;
     QString message;
 };
-void PrintTo(const MenuCase& c, std::ostream* os) { *os << c.item; }
+void PrintTo(const MenuCase& c, std::ostream* os) {
+    *os << c.item;
+}
+std::string menuItemName(const ::testing::TestParamInfo<MenuCase>& info) {
+    return info.param.item;
+}
 
 class MenuMessages : public CalculatorWindow, public ::testing::WithParamInterface<MenuCase> {};
 
@@ -204,8 +212,9 @@ TEST_P(MenuMessages, ShowOneModalBoxWithTheTitleAndNoIcon) {
     });
     find<QAction>(GetParam().item)->trigger();
     EXPECT_EQ(shownText, GetParam().message);
-    EXPECT_EQ(shownTitle, QString::fromUtf8(window::ApplicationTitle.data(),
-                                            static_cast<qsizetype>(window::ApplicationTitle.size())));
+    EXPECT_EQ(shownTitle,
+              QString::fromUtf8(window::ApplicationTitle.data(),
+                                static_cast<qsizetype>(window::ApplicationTitle.size())));
     EXPECT_EQ(shownIcon, QMessageBox::NoIcon);
     EXPECT_EQ(buttons, 1);
     EXPECT_TRUE(window().isVisible());
@@ -216,10 +225,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         MenuCase{"How", QStringLiteral("点选左边按钮选择求取方向，然后在绿框中输入数字，出结果。")},
         MenuCase{"about", QStringLiteral("谨以此程序献给老妈“青禾”，愿天下的母亲都平安喜乐！")},
-        MenuCase{"download", QStringLiteral("更多精彩尽在 ") +
-                                 QString::fromUtf8(window::DownloadAddress.data(),
-                                                   static_cast<qsizetype>(window::DownloadAddress.size()))}),
-    [](const ::testing::TestParamInfo<MenuCase>& info) { return std::string(info.param.item); });
+        MenuCase{"download",
+                 QStringLiteral("更多精彩尽在 ") +
+                     QString::fromUtf8(window::DownloadAddress.data(),
+                                       static_cast<qsizetype>(window::DownloadAddress.size()))}),
+    menuItemName);
 
 TEST_F(CalculatorWindow, QuitClosesTheWindowAtOnce) {
     find<QAction>("quit")->trigger();
@@ -250,24 +260,26 @@ TEST_F(CalculatorWindow, FacesAskedForByNameResolveToInstalledFacesWithChineseGl
         const char* face;
         double points;
     };
-    for (const FaceCase& c : {FaceCase{"Label3", "隶书", 21.75}, FaceCase{"Text1", "宋体", 26.25},
-                              FaceCase{"Text2", "Times New Roman", 26.25},
-                              FaceCase{"Label2", "宋体", 18.0}, FaceCase{"Command1", "宋体", 15.75}}) {
+    for (const FaceCase& c :
+         {FaceCase{"Label3", "隶书", 21.75}, FaceCase{"Text1", "宋体", 26.25},
+          FaceCase{"Text2", "Times New Roman", 26.25}, FaceCase{"Label2", "宋体", 18.0},
+          FaceCase{"Command1", "宋体", 15.75}}) {
         const QFont font = find(c.control)->font();
         EXPECT_EQ(font.family(), QString::fromUtf8(c.face)) << c.control;
         EXPECT_DOUBLE_EQ(font.pointSizeF(), c.points) << c.control;
         // Drawn in one of the faces installed for the name, not in some fallback.
-        EXPECT_TRUE(QFont::substitutes(font.family()).contains(QFontInfo(font).family(), Qt::CaseInsensitive))
+        EXPECT_TRUE(QFont::substitutes(font.family())
+                        .contains(QFontInfo(font).family(), Qt::CaseInsensitive))
             << c.control << " is drawn in " << QFontInfo(font).family().toStdString();
     }
     for (const char* control : {"Label3", "Label2", "Command3"}) {
         const QFontMetrics metrics(find(control)->font());
         QWidget* widget = find(control);
         const auto* label = qobject_cast<QLabel*>(widget);
-        const QString caption =
-            label ? label->text() : qobject_cast<QPushButton*>(widget)->text();
+        const QString caption = label ? label->text() : qobject_cast<QPushButton*>(widget)->text();
         for (const QChar ch : caption) {
-            EXPECT_TRUE(metrics.inFont(ch)) << control << " lacks U+" << std::hex << static_cast<unsigned>(ch.unicode());
+            EXPECT_TRUE(metrics.inFont(ch))
+                << control << " lacks U+" << std::hex << static_cast<unsigned>(ch.unicode());
         }
     }
 }

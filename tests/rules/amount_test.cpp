@@ -26,7 +26,9 @@ struct ReadCase {
     std::string text;
     double amount;
 };
-void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name << ": \"" << c.text << '"'; }
+void PrintTo(const ReadCase& c, std::ostream* os) {
+    *os << c.name << ": \"" << c.text << '"';
+}
 
 class ReadAmountTable : public ::testing::TestWithParam<ReadCase> {};
 
@@ -42,23 +44,27 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"empty", "", 0.0}, ReadCase{"letters", "abc", 0.0},
         ReadCase{"whole", "36000", 36000.0}, ReadCase{"decimals", "12.5", 12.5},
         ReadCase{"negative", "-5", -5.0}, ReadCase{"trailing_letters", "36000abc", 36000.0},
-        ReadCase{"second_point_ends_it", "1.2.3", 1.2},
-        ReadCase{"leading_point", ".5", 0.5}, ReadCase{"trailing_point", "5.", 5.0},
-        ReadCase{"point_alone", ".", 0.0}, ReadCase{"minus_alone", "-", 0.0},
-        ReadCase{"minus_point", "-.", 0.0}, ReadCase{"inf", "inf", 0.0},
-        ReadCase{"infinity", "infinity", 0.0}, ReadCase{"nan", "nan", 0.0},
-        ReadCase{"negative_inf", "-inf", 0.0}, ReadCase{"hex", "0x1A", 0.0},
-        ReadCase{"exponent_ignored", "1e5", 1.0}, ReadCase{"grouping_ends_it", "1,080", 1.0},
+        ReadCase{"second_point_ends_it", "1.2.3", 1.2}, ReadCase{"leading_point", ".5", 0.5},
+        ReadCase{"trailing_point", "5.", 5.0}, ReadCase{"point_alone", ".", 0.0},
+        ReadCase{"minus_alone", "-", 0.0}, ReadCase{"minus_point", "-.", 0.0},
+        ReadCase{"inf", "inf", 0.0}, ReadCase{"infinity", "infinity", 0.0},
+        ReadCase{"nan", "nan", 0.0}, ReadCase{"negative_inf", "-inf", 0.0},
+        ReadCase{"hex", "0x1A", 0.0}, ReadCase{"exponent_ignored", "1e5", 1.0},
+        ReadCase{"grouping_ends_it", "1,080", 1.0},
         ReadCase{"leading_blanks", "  \t36000", 36000.0}, ReadCase{"plus", "+5", 5.0},
         ReadCase{"blank_after_sign", "- 5", 0.0}, ReadCase{"two_signs", "--5", 0.0},
         ReadCase{"full_width_digits", "３６０００", 0.0},
-        ReadCase{"decimal_comma_ends_it", "12,5", 12.0},
-        ReadCase{"nearest_double", "0.1", 0.1},
+        ReadCase{"decimal_comma_ends_it", "12,5", 12.0}, ReadCase{"nearest_double", "0.1", 0.1},
         ReadCase{"many_decimals", "1080.0000000000000000000000000001", 1080.0},
         ReadCase{"too_large", std::string(400, '9'), kInf},
         ReadCase{"too_large_negative", "-" + std::string(400, '9'), -kInf},
         ReadCase{"too_small", "0." + std::string(400, '0') + "1", 0.0},
-        ReadCase{"largest_double", "179769313486231570814527423731704356798070567525844996598917476803157260780028538760589558632766878171540458953514382464234321326889464182768467546703537516986049910576551282076245490090389328944075868508455133942304583236903222948165808559332123348274797826204144723168738177180919299881250404026184124858368", std::numeric_limits<double>::max()}),
+        ReadCase{"largest_double",
+                 "179769313486231570814527423731704356798070567525844996598917476803157260780028538"
+                 "760589558632766878171540458953514382464234321326889464182768467546703537516986049"
+                 "910576551282076245490090389328944075868508455133942304583236903222948165808559332"
+                 "123348274797826204144723168738177180919299881250404026184124858368",
+                 std::numeric_limits<double>::max()}),
     caseName<ReadCase>);
 
 TEST(ReadAmount, HandlesAMillionDigitsWithoutFailing) {

@@ -11,7 +11,9 @@ using rules::BracketTable;
 using rules::kLimitedRows;
 using rules::TaxDue;
 
-double tax(double c) { return TaxDue(c).value(); }
+double tax(double c) {
+    return TaxDue(c).value();
+}
 
 TEST(TaxDue, OwesNothingOnNoIncomeAndNeverANegativeTax) {
     EXPECT_EQ(tax(0), 0.0);
@@ -22,7 +24,8 @@ TEST(TaxDue, OwesNothingOnNoIncomeAndNeverANegativeTax) {
 
 TEST(TaxDue, HasNoTaxOnlyForNaN) {
     EXPECT_FALSE(TaxDue(std::nan("")).has_value());
-    EXPECT_EQ(tax(std::numeric_limits<double>::infinity()), std::numeric_limits<double>::infinity());
+    EXPECT_EQ(tax(std::numeric_limits<double>::infinity()),
+              std::numeric_limits<double>::infinity());
 }
 
 struct LimitCase {
@@ -30,7 +33,9 @@ struct LimitCase {
     double c;
     double tax;
 };
-void PrintTo(const LimitCase& c, std::ostream* os) { *os << c.name << ": " << c.c; }
+void PrintTo(const LimitCase& c, std::ostream* os) {
+    *os << c.name << ": " << c.c;
+}
 
 std::string limitName(const ::testing::TestParamInfo<LimitCase>& info) {
     return info.param.name;
@@ -45,21 +50,15 @@ TEST_P(TaxDueAtLimits, EachLimitBelongsToItsOwnRow) {
 // The tax at, a cent below and a cent above each upper limit, by hand from the table.
 INSTANTIATE_TEST_SUITE_P(
     Limits, TaxDueAtLimits,
-    ::testing::Values(LimitCase{"row1_below", 35999.99, 1079.9997},
-                      LimitCase{"row1_at", 36000, 1080},
-                      LimitCase{"row2_above", 36000.01, 1080.001},
-                      LimitCase{"row2_below", 143999.99, 11879.999},
-                      LimitCase{"row2_at", 144000, 11880},
-                      LimitCase{"row3_above", 144000.01, 11880.002},
-                      LimitCase{"row3_at", 300000, 43080},
-                      LimitCase{"row4_above", 300000.01, 43080.0025},
-                      LimitCase{"row4_at", 420000, 73080},
-                      LimitCase{"row5_above", 420000.01, 73080.003},
-                      LimitCase{"row5_at", 660000, 145080},
-                      LimitCase{"row6_above", 660000.01, 145080.0035},
-                      LimitCase{"row6_at", 960000, 250080},
-                      LimitCase{"row7_above", 960000.01, 250080.0045},
-                      LimitCase{"row7_far", 10000000, 4318080}),
+    ::testing::Values(
+        LimitCase{"row1_below", 35999.99, 1079.9997}, LimitCase{"row1_at", 36000, 1080},
+        LimitCase{"row2_above", 36000.01, 1080.001}, LimitCase{"row2_below", 143999.99, 11879.999},
+        LimitCase{"row2_at", 144000, 11880}, LimitCase{"row3_above", 144000.01, 11880.002},
+        LimitCase{"row3_at", 300000, 43080}, LimitCase{"row4_above", 300000.01, 43080.0025},
+        LimitCase{"row4_at", 420000, 73080}, LimitCase{"row5_above", 420000.01, 73080.003},
+        LimitCase{"row5_at", 660000, 145080}, LimitCase{"row6_above", 660000.01, 145080.0035},
+        LimitCase{"row6_at", 960000, 250080}, LimitCase{"row7_above", 960000.01, 250080.0045},
+        LimitCase{"row7_far", 10000000, 4318080}),
     limitName);
 
 TEST(TaxDue, RowSixTaxesItsLimitAndRowSevenEverythingAbove) {

@@ -47,7 +47,9 @@ void PrintTo(const DirectionCase& c, std::ostream* os) {
 std::string rowName(const ::testing::TestParamInfo<DirectionCase>& info) {
     return info.param.name;
 }
-ResultTexts expected(const DirectionCase& c) { return {c.first, c.second}; }
+ResultTexts expected(const DirectionCase& c) {
+    return {c.first, c.second};
+}
 }  // namespace
 namespace rules {
 void PrintTo(const ResultTexts& texts, std::ostream* os) {
@@ -69,11 +71,9 @@ INSTANTIATE_TEST_SUITE_P(
                       "60,000.00"},
         DirectionCase{"negative_wage", -5, 0, SmallTax::AsAmount, "000.00", "-005.00"},
         DirectionCase{"row1_limit", 36000, 0, SmallTax::AsAmount, "1,080.00", "34,920.00"},
-        DirectionCase{"cent_above_row1", 36000.01, 0, SmallTax::AsAmount, "1,080.00",
-                      "34,920.01"},
+        DirectionCase{"cent_above_row1", 36000.01, 0, SmallTax::AsAmount, "1,080.00", "34,920.01"},
         DirectionCase{"half_cent_tax_rounds_up", 0.5, 0, SmallTax::AsAmount, "000.02", "000.48"},
-        DirectionCase{"with_deduction", 96000, 60000, SmallTax::AsAmount, "1,080.00",
-                      "94,920.00"},
+        DirectionCase{"with_deduction", 96000, 60000, SmallTax::AsAmount, "1,080.00", "94,920.00"},
         DirectionCase{"row7", 1060000, 60000, SmallTax::AsAmount, "268,080.00", "791,920.00"},
         DirectionCase{"tax_of_one_shown", 33.34, 0, SmallTax::AsAmount, "001.00", "032.34"},
         DirectionCase{"tax_of_one_hidden", 33.34, 0, SmallTax::AsZeroText, "0", "0"},
@@ -121,17 +121,14 @@ INSTANTIATE_TEST_SUITE_P(
         DirectionCase{"tax_of_one", 1, 0, SmallTax::AsAmount, "033.33", "032.33"},
         DirectionCase{"tax_of_one_hidden", 1, 0, SmallTax::AsZeroText, "0", "0"},
         DirectionCase{"no_tax_hidden", 0, 60000, SmallTax::AsZeroText, "0", "0"},
-        DirectionCase{"just_above_one", 1.5, 60000, SmallTax::AsZeroText, "60,050.00",
-                      "60,048.50"},
+        DirectionCase{"just_above_one", 1.5, 60000, SmallTax::AsZeroText, "60,050.00", "60,048.50"},
         DirectionCase{"row2", 11880, 0, SmallTax::AsAmount, "144,000.00", "132,120.00"},
         DirectionCase{"row7", 250081, 0, SmallTax::AsAmount, "960,002.22", "709,921.22"},
         DirectionCase{"unrounded_difference", 1000.004, 0, SmallTax::AsAmount, "33,333.47",
                       "32,333.47"},
-        DirectionCase{"division_overflows", 1e308, 0, SmallTax::AsAmount, "超出范围",
-                      "超出范围"},
+        DirectionCase{"division_overflows", 1e308, 0, SmallTax::AsAmount, "超出范围", "超出范围"},
         DirectionCase{"huge_deduction", 5, kInf, SmallTax::AsAmount, "超出范围", "超出范围"},
-        DirectionCase{"huge_negative_tax", -kInf, 0, SmallTax::AsZeroText, "超出范围",
-                      "超出范围"}),
+        DirectionCase{"huge_negative_tax", -kInf, 0, SmallTax::AsZeroText, "超出范围", "超出范围"}),
     rowName);
 
 TEST(TaxDirection, TheSmallTaxRuleAlsoMovesTheFirstBound) {
@@ -153,17 +150,15 @@ INSTANTIATE_TEST_SUITE_P(
         DirectionCase{"below_deduction", 100, 60000, SmallTax::AsAmount, "0", "0"},
         DirectionCase{"negative", -5, 0, SmallTax::AsAmount, "0", "0"},
         DirectionCase{"small_excess_limit", 32.48, 0, SmallTax::AsAmount, "0", "0"},
-        DirectionCase{"cent_above_small_excess", 32.49, 0, SmallTax::AsAmount, "033.49",
-                      "001.00"},
+        DirectionCase{"cent_above_small_excess", 32.49, 0, SmallTax::AsAmount, "033.49", "001.00"},
         DirectionCase{"first_digit_typed", 3, 0, SmallTax::AsAmount, "0", "0"},
         DirectionCase{"two_digits_typed", 34, 0, SmallTax::AsAmount, "035.05", "001.05"},
         DirectionCase{"row1_limit", 34920, 0, SmallTax::AsAmount, "36,000.00", "1,080.00"},
-        DirectionCase{"row1_limit_with_deduction", 94920, 60000, SmallTax::AsAmount,
-                      "96,000.00", "1,080.00"},
+        DirectionCase{"row1_limit_with_deduction", 94920, 60000, SmallTax::AsAmount, "96,000.00",
+                      "1,080.00"},
         DirectionCase{"row7", 709921, 0, SmallTax::AsAmount, "960,001.82", "250,080.82"},
         DirectionCase{"huge_income", kInf, 0, SmallTax::AsAmount, "超出范围", "超出范围"},
-        DirectionCase{"huge_negative_income", -kInf, 0, SmallTax::AsAmount, "超出范围",
-                      "超出范围"},
+        DirectionCase{"huge_negative_income", -kInf, 0, SmallTax::AsAmount, "超出范围", "超出范围"},
         DirectionCase{"excess_overflows", 1e308, -1e308, SmallTax::AsAmount, "超出范围",
                       "超出范围"}),
     rowName);
