@@ -24,6 +24,9 @@ need_packages() {
 BUILD_PACKAGES=(g++ cmake ninja-build libgtest-dev libgmock-dev qt6-base-dev libgl-dev
                 fonts-arphic-uming fonts-arphic-ukai fonts-liberation)
 
+# What the fuzzers need besides: clang with libFuzzer and the sanitizers' runtimes.
+FUZZ_PACKAGES=(clang-14 libclang-rt-14-dev)
+
 configure_and_build() {
     say "Configuring with CMake into $1/"
     cmake -S . -B "$1" -G Ninja "${@:2}"
