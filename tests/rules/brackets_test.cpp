@@ -54,11 +54,14 @@ INSTANTIATE_TEST_SUITE_P(
         LimitCase{"row1_below", 35999.99, 1079.9997}, LimitCase{"row1_at", 36000, 1080},
         LimitCase{"row2_above", 36000.01, 1080.001}, LimitCase{"row2_below", 143999.99, 11879.999},
         LimitCase{"row2_at", 144000, 11880}, LimitCase{"row3_above", 144000.01, 11880.002},
-        LimitCase{"row3_at", 300000, 43080}, LimitCase{"row4_above", 300000.01, 43080.0025},
-        LimitCase{"row4_at", 420000, 73080}, LimitCase{"row5_above", 420000.01, 73080.003},
-        LimitCase{"row5_at", 660000, 145080}, LimitCase{"row6_above", 660000.01, 145080.0035},
-        LimitCase{"row6_at", 960000, 250080}, LimitCase{"row7_above", 960000.01, 250080.0045},
-        LimitCase{"row7_far", 10000000, 4318080}),
+        LimitCase{"row3_below", 299999.99, 43079.998}, LimitCase{"row3_at", 300000, 43080},
+        LimitCase{"row4_above", 300000.01, 43080.0025},
+        LimitCase{"row4_below", 419999.99, 73079.9975}, LimitCase{"row4_at", 420000, 73080},
+        LimitCase{"row5_above", 420000.01, 73080.003},
+        LimitCase{"row5_below", 659999.99, 145079.997}, LimitCase{"row5_at", 660000, 145080},
+        LimitCase{"row6_above", 660000.01, 145080.0035},
+        LimitCase{"row6_below", 959999.99, 250079.9965}, LimitCase{"row6_at", 960000, 250080},
+        LimitCase{"row7_above", 960000.01, 250080.0045}, LimitCase{"row7_far", 10000000, 4318080}),
     limitName);
 
 TEST(TaxDue, RowSixTaxesItsLimitAndRowSevenEverythingAbove) {
