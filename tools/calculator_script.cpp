@@ -17,7 +17,9 @@
 // is dropped. The screen is WIDTH × HEIGHT twips (default 28800 × 16200). A malformed line
 // stops the run with its line number on standard error and exit status 2.
 
+#include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <cmath>
 #include <iostream>
 #include <optional>
@@ -137,26 +139,24 @@ std::string stateAsJson(const HeadlessPlatform& platform, const window::Calculat
         appendJsonString(out, platform.state(control).text);
     }
     key("green");
-    std::string_view green = "null";
-    for (const Control box : window::layout::kTextBoxes) {
-        if (platform.GetBackground(box) == Background::InputGreen) {
-            out += '"';
-            out += window::ControlName(box);
-            out += '"';
-            green = {};
-            break;
-        }
+    const auto* green = std::find_if(
+        window::layout::kTextBoxes.begin(), window::layout::kTextBoxes.end(),
+        [&](Control box) { return platform.GetBackground(box) == Background::InputGreen; });
+    if (green == window::layout::kTextBoxes.end()) {
+        out += "null";
+    } else {
+        appendJsonString(out, window::ControlName(*green));
     }
-    out += green;
     const auto boxesWhere = [&](std::string_view name, auto holds) {
         key(name);
         out += '[';
         bool first = true;
         for (const Control box : window::layout::kTextBoxes) {
             if (holds(platform.state(box))) {
-                out += first ? "\"" : ",\"";
-                out += window::ControlName(box);
-                out += '"';
+                if (!first) {
+                    out += ',';
+                }
+                appendJsonString(out, window::ControlName(box));
                 first = false;
             }
         }
