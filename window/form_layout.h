@@ -41,60 +41,28 @@ struct ControlLayout {
     int tabIndex;
 };
 
+inline constexpr Font kLiShu21{"隶书", 21.75f, Charset::GB2312};
 inline constexpr Font kSong15{"宋体", 15.75f, Charset::GB2312};
+inline constexpr Font kSong18{"宋体", 18.0f, Charset::GB2312};
+inline constexpr Font kSong26{"宋体", 26.25f, Charset::GB2312};
+inline constexpr Font kTimes26{"Times New Roman", 26.25f, Charset::Western};
 
 // From top to bottom as they stand in the window.
+// clang-format off
 inline constexpr std::array<ControlLayout, 9> kControls{{
-    {Control::Label3,
-     Kind::Label,
-     "年减除费用标准：",
-     3360,
-     360,
-     4095,
-     495,
-     {"隶书", 21.75f, Charset::GB2312},
-     4},
-    {Control::Combo1, Kind::ComboBox, "60000", 7560, 360, 1335, 435, kSong15, 5},
-    {Control::Command1, Kind::Button, "全年计税工资", 0, 1320, 2415, 580, kSong15, 6},
-    {Control::Text1,
-     Kind::TextBox,
-     "",
-     2520,
-     1200,
-     6700,
-     735,
-     {"宋体", 26.25f, Charset::GB2312},
-     2},
-    {Control::Command2, Kind::Button, "全年个税", 0, 2280, 2415, 580, kSong15, 7},
-    {Control::Text2,
-     Kind::TextBox,
-     "0",
-     2520,
-     2160,
-     6700,
-     735,
-     {"Times New Roman", 26.25f, Charset::Western},
-     0},
-    {Control::Command3, Kind::Button, "全年税后收入", 0, 3240, 2415, 580, kSong15, 8},
-    {Control::Text3,
-     Kind::TextBox,
-     "0",
-     2520,
-     3120,
-     6700,
-     735,
-     {"Times New Roman", 26.25f, Charset::Western},
-     1},
-    {Control::Label2,
-     Kind::Label,
-     "注：全年计税工资=全年应发工资-全年社保金与公积金。",
-     120,
-     4200,
-     8775,
-     495,
-     {"宋体", 18.0f, Charset::GB2312},
-     3},
+    //                                                              left   top width height       tab
+    {Control::Label3,   Kind::Label,    "年减除费用标准：",          3360,  360, 4095, 495, kLiShu21, 4},
+    {Control::Combo1,   Kind::ComboBox, "60000",                    7560,  360, 1335, 435, kSong15,  5},
+    {Control::Command1, Kind::Button,   "全年计税工资",                0, 1320, 2415, 580, kSong15,  6},
+    {Control::Text1,    Kind::TextBox,  "",                         2520, 1200, 6700, 735, kSong26,  2},
+    {Control::Command2, Kind::Button,   "全年个税",                    0, 2280, 2415, 580, kSong15,  7},
+    {Control::Text2,    Kind::TextBox,  "0",                        2520, 2160, 6700, 735, kTimes26, 0},
+    {Control::Command3, Kind::Button,   "全年税后收入",                0, 3240, 2415, 580, kSong15,  8},
+    {Control::Text3,    Kind::TextBox,  "0",                        2520, 3120, 6700, 735, kTimes26, 1},
+    {Control::Label2,   Kind::Label,    "注：全年计税工资=全年应发工资-全年社保金与公积金。",
+                                                                     120, 4200, 8775, 495, kSong18,  3},
 }};
+// clang-format on
 
 // The three text boxes, in the order in which every handler visits them.
 inline constexpr std::array<Control, 3> kTextBoxes{Control::Text1, Control::Text2, Control::Text3};
