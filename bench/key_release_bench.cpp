@@ -1,0 +1,262 @@
+// key-release-bench [RELEASES] [PASTES]
+//
+// The calculator window on real widgets, on Qt's offscreen platform: how long a key release
+// in Text1 takes from the event's delivery to the box until both result boxes hold their
+// new texts and have been repainted. The keys alternate between a digit and Backspace, so
+// every release changes both results. Three figures, each as median, 90th percentile,
+// minimum and maximum:
+//
+//   release    the key release alone (its key press delivered and repainted beforehand)
+//   keystroke  the key press and its release together
+//   paste      Ctrl+V of a million characters over the whole text, then the release of V
+//
+// and where the time of each goes: the key press (for a paste, Qt's insertion of the text
+// and its layout), the release's delivery with the form's handler (the results are in
+// their boxes when it returns), and the repaint that follows.
+//
+// RELEASES (default 2000) and PASTES (default 7) say how many of each are measured. Not a
+// test: it prints figures and exits 0 unless the window did not show what it should.
+
+#include <QApplication>
+#include <QClipboard>
+#include <QEvent>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QTest>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/fonts.h"
+#include "app/qt_window_platform.h"
+#include "app/utf8.h"
+#include "bench/long_texts.h"
+#include "rules/amount.h"
+#include "rules/directions.h"
+#include "window/calculator_form.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Notes each paint of the watched widgets.
+class PaintWatch final : public QObject {
+public:
+    explicit PaintWatch(std::vector<QWidget*> widgets) : m_widgets(std::move(widgets)) {
+        for (QWidget* widget : m_widgets) {
+            widget->installEventFilter(this);
+        }
+        m_painted.assign(m_widgets.size(), false);
+    }
+    void reset() { std::fill(m_painted.begin(), m_painted.end(), false); }
+    bool allPainted() const {
+        return std::all_of(m_painted.begin(), m_painted.end(), [](bool p) { return p; });
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            for (std::size_t i = 0; i < m_widgets.size(); ++i) {
+                if (m_widgets[i] == watched) {
+                    m_painted[i] = true;
+                }
+            }
+        }
+        return false;
+    }
+
+private:
+    std::vector<QWidget*> m_widgets;
+    std::vector<bool> m_painted;
+};
+
+struct Figures {
+    const char* name;
+    std::vector<double> microseconds;
+};
+
+void print(Figures& figures, double targetMicroseconds) {
+    std::vector<double>& v = figures.microseconds;
+    std::sort(v.begin(), v.end());
+    const auto at = [&](double q) { return v[static_cast<std::size_t>(q * (v.size() - 1))]; };
+    const double median =
+        v.size() % 2 == 1 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+    std::printf("%-10s %6zu  median %9.1f us  p90 %9.1f us  min %9.1f us  max %9.1f us",
+                figures.name, v.size(), median, at(0.9), v.front(), v.back());
+    if (targetMicroseconds > 0) {
+        std::printf("  (%s %.0f us)", median < targetMicroseconds ? "under" : "over",
+                    targetMicroseconds);
+    }
+    std::printf("\n");
+}
+
+class Bench {
+public:
+    Bench() {
+        m_form.FormLoad();
+        m_platform.deliverEventsTo(m_form);
+        m_platform.show();
+        if (!QTest::qWaitForWindowExposed(&m_platform.mainWindow())) {
+            fail("the window was not exposed");
+        }
+        m_text1 = box("Text1");
+        m_text2 = box("Text2");
+        m_text3 = box("Text3");
+        m_watch = std::make_unique<PaintWatch>(std::vector<QWidget*>{m_text2, m_text3});
+        m_text1->setFocus();
+        QTest::keyClicks(m_text1, QStringLiteral("15000"));
+        settle();
+    }
+
+    struct Parts {
+        Figures press{"  press", {}};
+        Figures handled{"  handled", {}};
+        Figures repainted{"  repaint", {}};
+    };
+
+    // One digit or one Backspace: its press, then its release, each delivered to Text1.
+    void keystroke(int i, Figures& release, Figures& keystroke, Parts& parts) {
+        const bool digit = i % 2 == 0;
+        const Qt::Key key = digit ? Qt::Key_0 : Qt::Key_Backspace;
+        const Clock::time_point pressed = Clock::now();
+        QTest::sendKeyEvent(QTest::Press, m_text1, key, digit ? QStringLiteral("0") : QString(),
+                            Qt::NoModifier);
+        const Clock::duration pressTime = Clock::now() - pressed;
+        settle();  // the press's own repaint of Text1, outside the release's figure
+        const Clock::duration released = timedRelease(key, Qt::NoModifier, parts);
+        release.microseconds.push_back(micro(released));
+        keystroke.microseconds.push_back(micro(pressTime + released));
+        parts.press.microseconds.push_back(micro(pressTime));
+    }
+
+    // Ctrl+A, then Ctrl+V of `text` over it.
+    void paste(const QString& text, Figures& paste, Parts& parts) {
+        QApplication::clipboard()->setText(text);
+        QTest::keyClick(m_text1, Qt::Key_A, Qt::ControlModifier);
+        settle();
+        const Clock::time_point pressed = Clock::now();
+        QTest::sendKeyEvent(QTest::Press, m_text1, Qt::Key_V, QString(), Qt::ControlModifier);
+        const Clock::duration pressTime = Clock::now() - pressed;
+        const Clock::duration released = timedRelease(Qt::Key_V, Qt::ControlModifier, parts);
+        paste.microseconds.push_back(micro(pressTime + released));
+        parts.press.microseconds.push_back(micro(pressTime));
+        if (m_text1->text().size() != text.size()) {
+            fail("the paste did not land in Text1");
+        }
+        // Back to a short text, untimed, so that every paste replaces the same kind of text.
+        m_text1->setText(QStringLiteral("15000"));
+        settle();
+    }
+
+private:
+    static double micro(Clock::duration d) {
+        return std::chrono::duration<double, std::micro>(d).count();
+    }
+
+    [[noreturn]] static void fail(const char* what) {
+        std::fprintf(stderr, "key-release-bench: %s\n", what);
+        std::exit(1);
+    }
+
+    QLineEdit* box(const char* name) {
+        auto* found = m_platform.mainWindow().findChild<QLineEdit*>(QString::fromLatin1(name));
+        if (found == nullptr) {
+            fail("a box is missing");
+        }
+        return found;
+    }
+
+    // Processes what is pending, repaints included.
+    static void settle() {
+        for (int i = 0; i < 3; ++i) {
+            QApplication::processEvents();
+        }
+    }
+
+    // Delivers the key's release to Text1 and processes events until both result boxes
+    // show the results of Text1's text and have been painted since; checks the texts.
+    Clock::duration timedRelease(Qt::Key key, Qt::KeyboardModifiers modifiers, Parts& parts) {
+        m_watch->reset();
+        const Clock::time_point start = Clock::now();
+        QTest::sendKeyEvent(QTest::Release, m_text1, key, QString(), modifiers);
+        const Clock::time_point handled = Clock::now();
+        while (!m_watch->allPainted()) {
+            QApplication::processEvents();
+            if (Clock::now() - start > std::chrono::seconds(10)) {
+                fail("the result boxes were not repainted");
+            }
+        }
+        const Clock::time_point repainted = Clock::now();
+        parts.handled.microseconds.push_back(micro(handled - start));
+        parts.repainted.microseconds.push_back(micro(repainted - handled));
+        const rules::ResultTexts expected =
+            rules::FromTaxableWage(rules::ReadAmount(app::toUtf8(m_text1->text())),
+                                   m_form.values().m, 0, rules::SmallTax::AsAmount)
+                .shown;
+        if (app::toUtf8(m_text2->text()) != expected.first ||
+            app::toUtf8(m_text3->text()) != expected.second) {
+            fail("the result boxes do not show the results of Text1");
+        }
+        return repainted - start;
+    }
+
+    app::QtWindowPlatform m_platform;
+    window::CalculatorForm m_form{m_platform};
+    QLineEdit* m_text1 = nullptr;
+    QLineEdit* m_text2 = nullptr;
+    QLineEdit* m_text3 = nullptr;
+    std::unique_ptr<PaintWatch> m_watch;
+};
+
+int count(int argc, char** argv, int index, int otherwise) {
+    return argc > index ? std::max(1, std::atoi(argv[index])) : otherwise;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication application(argc, argv);
+    app::installFontSubstitutes();
+    const int releases = count(argc, argv, 1, 2000);
+    const int pastes = count(argc, argv, 2, 7);
+
+    Bench bench;
+    Figures release{"release", {}};
+    Figures keystroke{"keystroke", {}};
+    Figures paste{"paste", {}};
+    Bench::Parts keyParts;
+    Bench::Parts pasteParts;
+    for (int i = 0; i < 20; ++i) {  // warm-up: glyph caches, first layouts
+        Figures ignored{"", {}};
+        Bench::Parts ignoredParts;
+        bench.keystroke(i, ignored, ignored, ignoredParts);
+    }
+    for (int i = 0; i < releases; ++i) {
+        bench.keystroke(i, release, keystroke, keyParts);
+    }
+    const std::string million = bench::longText(bench::TextShape::Decimals, 1'000'000);
+    const QString millionText = QString::fromLatin1(million.data(), million.size());
+    for (int i = 0; i < pastes; ++i) {
+        bench.paste(millionText, paste, pasteParts);
+    }
+    std::printf(
+        "Key releases in Text1 on the offscreen platform, until Text2 and Text3 show "
+        "their results and have repainted:\n");
+    print(release, 2000);
+    print(keyParts.handled, 0);
+    print(keyParts.repainted, 0);
+    print(keystroke, 0);
+    print(keyParts.press, 0);
+    std::printf("A paste of a million characters over Text1's text, press to repainted:\n");
+    print(paste, 20000);
+    print(pasteParts.press, 0);
+    print(pasteParts.handled, 0);
+    print(pasteParts.repainted, 0);
+    return 0;
+}
