@@ -27,6 +27,10 @@ BUILD_PACKAGES=(g++ cmake ninja-build libgtest-dev libgmock-dev qt6-base-dev lib
 # What the fuzzers need besides: clang with libFuzzer and the sanitizers' runtimes.
 FUZZ_PACKAGES=(clang-14 libclang-rt-14-dev)
 
+# What the benchmarks need besides: Google Benchmark, and for the start-up comparison an X
+# server of its own, the X client library map-timer is built on, and Python for the script.
+BENCH_PACKAGES=(libbenchmark-dev pkgconf libxcb1-dev xvfb python3)
+
 configure_and_build() {
     say "Configuring with CMake into $1/"
     cmake -S . -B "$1" -G Ninja "${@:2}"
