@@ -12,7 +12,8 @@
 //
 // and where the time of each goes: the key press (for a paste, Qt's insertion of the text
 // and its layout), the release's delivery with the form's handler (the results are in
-// their boxes when it returns), and the repaint that follows.
+// their boxes when it returns), of that the form's handler alone, and the repaint that
+// follows. Last, the same paste into a bare QLineEdit: the floor that Qt itself sets.
 //
 // RELEASES (default 2000) and PASTES (default 7) say how many of each are measured. Not a
 // test: it prints figures and exits 0 unless the window did not show what it should.
@@ -27,6 +28,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -37,6 +39,7 @@
 #include "rules/amount.h"
 #include "rules/directions.h"
 #include "window/calculator_form.h"
+#include "window/form_layout.h"
 
 namespace {
 
@@ -115,6 +118,7 @@ public:
         Figures press{"  press", {}};
         Figures handled{"  handled", {}};
         Figures repainted{"  repaint", {}};
+        Figures form{"  form", {}};  // of `handled`: the form's handler alone, called directly
     };
 
     // One digit or one Backspace: its press, then its release, each delivered to Text1.
@@ -200,6 +204,12 @@ private:
             app::toUtf8(m_text3->text()) != expected.second) {
             fail("the result boxes do not show the results of Text1");
         }
+        // Once more, called directly and timed alone: the form's share of `handled`; the
+        // rest is QLineEdit's own handling of the release.
+        const Clock::time_point direct = Clock::now();
+        m_form.Text1KeyUp();
+        parts.form.microseconds.push_back(micro(Clock::now() - direct));
+        settle();
         return repainted - start;
     }
 
@@ -210,6 +220,43 @@ private:
     QLineEdit* m_text3 = nullptr;
     std::unique_ptr<PaintWatch> m_watch;
 };
+
+// Qt's own floor for the paste: the same text pasted over the whole text of a bare
+// QLineEdit, alone in its window, in Text1's font, size and alignment and with no length
+// limit, from the press of V until the box has repainted. No form, no result boxes.
+Figures barePastes(const QString& text, int pastes) {
+    Figures figures{"bare", {}};
+    QLineEdit bare;
+    bare.setMaxLength(std::numeric_limits<int>::max());
+    bare.setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    const auto& text1 = *std::find_if(
+        window::layout::kControls.begin(), window::layout::kControls.end(),
+        [](const auto& control) { return control.control == window::Control::Text1; });
+    bare.setFont(app::fontFor(text1.font));
+    bare.resize(text1.width / 15, text1.height / 15);
+    bare.show();
+    if (!QTest::qWaitForWindowExposed(&bare)) {
+        std::fprintf(stderr, "key-release-bench: the bare line edit was not exposed\n");
+        std::exit(1);
+    }
+    PaintWatch watch({&bare});
+    for (int i = 0; i < pastes; ++i) {
+        bare.setText(QStringLiteral("15000"));
+        QApplication::clipboard()->setText(text);
+        QTest::keyClick(&bare, Qt::Key_A, Qt::ControlModifier);
+        QApplication::processEvents();
+        watch.reset();
+        const Clock::time_point start = Clock::now();
+        QTest::sendKeyEvent(QTest::Press, &bare, Qt::Key_V, QString(), Qt::ControlModifier);
+        QTest::sendKeyEvent(QTest::Release, &bare, Qt::Key_V, QString(), Qt::ControlModifier);
+        while (!watch.allPainted()) {
+            QApplication::processEvents();
+        }
+        figures.microseconds.push_back(
+            std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+    }
+    return figures;
+}
 
 int count(int argc, char** argv, int index, int otherwise) {
     return argc > index ? std::max(1, std::atoi(argv[index])) : otherwise;
@@ -250,6 +297,7 @@ int main(int argc, char** argv) {
         "their results and have repainted:\n");
     print(release, 2000);
     print(keyParts.handled, 0);
+    print(keyParts.form, 0);
     print(keyParts.repainted, 0);
     print(keystroke, 0);
     print(keyParts.press, 0);
@@ -257,6 +305,10 @@ int main(int argc, char** argv) {
     print(paste, 20000);
     print(pasteParts.press, 0);
     print(pasteParts.handled, 0);
+    print(pasteParts.form, 0);
     print(pasteParts.repainted, 0);
+    Figures bare = barePastes(millionText, pastes);
+    std::printf("The same paste into a bare QLineEdit, press to repainted: Qt's own floor:\n");
+    print(bare, 0);
     return 0;
 }
