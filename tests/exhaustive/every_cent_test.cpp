@@ -89,11 +89,9 @@ struct Findings {
     }
 };
 
-// Runs `check(first, last, findings)` on slices of [first, last] on every core. A slice
-// starts one cent before its share where `overlap` is set, so that each cent is compared
-// with the one before it.
+// Runs `check(from, to, findings)` on slices of [first, last], one slice to a core.
 template <typename Check>
-Findings walk(Cents first, Cents last, bool overlap, Check check) {
+Findings walk(Cents first, Cents last, Check check) {
     const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
     const Cents share = (last - first + threads) / threads;
     std::vector<Findings> found(threads);
@@ -104,8 +102,7 @@ Findings walk(Cents first, Cents last, bool overlap, Check check) {
         if (from > to) {
             break;
         }
-        workers.emplace_back(
-            [&, i, from, to] { check(overlap && from > first ? from - 1 : from, to, found[i]); });
+        workers.emplace_back([&, i, from, to] { check(from, to, found[i]); });
     }
     for (std::thread& worker : workers) {
         worker.join();
@@ -164,8 +161,10 @@ Cents exactTax(Cents above) {
 TEST_P(EveryCent, TaxableWageTaxRisesByAtMostACentAndAfterTaxIncomeNeverFalls) {
     const auto deductionCents = static_cast<Cents>(deduction() * 100);
     const Findings found =
-        walk(kLowestWage, kHighestWage, true, [&](Cents from, Cents to, Findings& out) {
-            auto [previousTax, previousAfterTax] = shownFor(yuan(from));
+        walk(kLowestWage, kHighestWage, [&](Cents from, Cents to, Findings& out) {
+            // Each slice starts from the cent before it, so every cent meets its neighbour.
+            auto [previousTax, previousAfterTax] =
+                shownFor(yuan(from > kLowestWage ? from - 1 : from));
             for (Cents wage = from; wage <= to; ++wage) {
                 const auto [tax, afterTax] = shownFor(yuan(wage));
                 if (tax == kNotShown || afterTax == kNotShown) {
@@ -196,10 +195,12 @@ TEST_P(EveryCent, TaxableWageTaxRisesByAtMostACentAndAfterTaxIncomeNeverFalls) {
 // and the same after-tax income. The found wage is within half a cent of the exact one, and
 // half a cent of wage moves the tax by less than a quarter of a cent, so the tax always comes
 // back; the tax direction shows the rounded wage less the tax, which is then the taxable-wage
-// direction's after-tax income too.
+// direction's after-tax income too. (It cannot hold outside these cents: a negative tax finds
+// the wage 0, which owes no tax; a tax with fractions of a cent comes back rounded; and when
+// the deduction standard changes, a tax of 1 or less shows ZeroText and no wage at all.)
 TEST_P(EveryCent, TaxDirectionsWageGivesBackTheTaxAndTheAfterTaxIncome) {
     const Cents highestTax = shownFor(yuan(kHighestWage)).first;
-    const Findings found = walk(0, highestTax, false, [&](Cents from, Cents to, Findings& out) {
+    const Findings found = walk(0, highestTax, [&](Cents from, Cents to, Findings& out) {
         for (Cents tax = from; tax <= to; ++tax) {
             const auto run = FromTax(yuan(tax), deduction(), SmallTax::AsAmount);
             const Cents wage = shownCents(run.shown.first);
@@ -239,45 +240,44 @@ bool shownAtTheSmallExcessLimit(Cents deduction, Cents afterTax) {
 // then; the counts are printed. (The after-tax income ought to come back exactly, as the
 // wage is rounded by at most half a cent and the tax on it by at most half a cent more, and
 // the two errors cannot add up to a whole cent; the second count shows whether it does.)
-// Excluded by design: an after-tax income
-// not above the deduction standard by more than the small-excess limit of 32.48, for which
-// both boxes show ZeroText; the test checks that they do, save for the incomes named above.
+// Excluded by design: an after-tax income not above the deduction standard by more than the
+// small-excess limit of 32.48, for which both boxes show ZeroText; the test checks that they
+// do, save for the incomes named above.
 TEST_P(EveryCent, AfterTaxDirectionsWageGivesBackTaxAndIncomeWithinACent) {
     const auto deductionCents = static_cast<Cents>(deduction() * 100);
     const auto smallExcessCents = static_cast<Cents>(rules::SmallExcessLimit * 100 + 0.5);
     const Cents highestAfterTax = shownFor(yuan(kHighestWage)).second;
     enum { kZeroTextByDesign, kTaxOffByOne, kAfterTaxOffByOne };
-    const Findings found =
-        walk(0, highestAfterTax, false, [&](Cents from, Cents to, Findings& out) {
-            for (Cents afterTax = from; afterTax <= to; ++afterTax) {
-                const auto run = FromAfterTax(yuan(afterTax), deduction());
-                if (afterTax - deductionCents <= smallExcessCents &&
-                    !shownAtTheSmallExcessLimit(deductionCents, afterTax)) {
-                    if (run.shown.first != rules::ZeroText || run.shown.second != rules::ZeroText) {
-                        out.fail(afterTax, "shows amounts within the small-excess limit");
-                    }
-                    ++out.counted[kZeroTextByDesign];
-                    continue;
+    const Findings found = walk(0, highestAfterTax, [&](Cents from, Cents to, Findings& out) {
+        for (Cents afterTax = from; afterTax <= to; ++afterTax) {
+            const auto run = FromAfterTax(yuan(afterTax), deduction());
+            if (afterTax - deductionCents <= smallExcessCents &&
+                !shownAtTheSmallExcessLimit(deductionCents, afterTax)) {
+                if (run.shown.first != rules::ZeroText || run.shown.second != rules::ZeroText) {
+                    out.fail(afterTax, "shows amounts within the small-excess limit");
                 }
-                const Cents wage = shownCents(run.shown.first);
-                const Cents tax = shownCents(run.shown.second);
-                if (wage == kNotShown || tax == kNotShown) {
-                    out.fail(afterTax, "shows no amounts above the small-excess limit");
-                    continue;
-                }
-                const auto [backTax, backAfterTax] = shownFor(yuan(wage));
-                if (backTax < tax - 1 || backTax > tax + 1) {
-                    out.fail(afterTax, "the wage " + showCents(wage) + " is taxed " +
-                                           showCents(backTax) + ", not " + showCents(tax));
-                }
-                if (backAfterTax < afterTax - 1 || backAfterTax > afterTax + 1) {
-                    out.fail(afterTax,
-                             "the wage " + showCents(wage) + " leaves " + showCents(backAfterTax));
-                }
-                out.counted[kTaxOffByOne] += backTax != tax;
-                out.counted[kAfterTaxOffByOne] += backAfterTax != afterTax;
+                ++out.counted[kZeroTextByDesign];
+                continue;
             }
-        });
+            const Cents wage = shownCents(run.shown.first);
+            const Cents tax = shownCents(run.shown.second);
+            if (wage == kNotShown || tax == kNotShown) {
+                out.fail(afterTax, "shows no amounts above the small-excess limit");
+                continue;
+            }
+            const auto [backTax, backAfterTax] = shownFor(yuan(wage));
+            if (backTax < tax - 1 || backTax > tax + 1) {
+                out.fail(afterTax, "the wage " + showCents(wage) + " is taxed " +
+                                       showCents(backTax) + ", not " + showCents(tax));
+            }
+            if (backAfterTax < afterTax - 1 || backAfterTax > afterTax + 1) {
+                out.fail(afterTax,
+                         "the wage " + showCents(wage) + " leaves " + showCents(backAfterTax));
+            }
+            out.counted[kTaxOffByOne] += backTax != tax;
+            out.counted[kAfterTaxOffByOne] += backAfterTax != afterTax;
+        }
+    });
     std::printf(
         "deduction %.0f: %lld cents show ZeroText by design; of the others, %lld give "
         "back a tax a cent off, %lld an after-tax income a cent off\n",
