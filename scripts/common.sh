@@ -33,6 +33,9 @@ FUZZ_PACKAGES=(clang-14 libclang-rt-14-dev)
 # server of its own, the X client library map-timer is built on, and Python for the script.
 BENCH_PACKAGES=(libbenchmark-dev pkgconf libxcb1-dev xvfb python3)
 
+# What the tests need besides: the validators of the installed menu entry and metadata.
+TEST_PACKAGES=(desktop-file-utils appstream)
+
 configure_and_build() {
     say "Configuring with CMake into $1/"
     cmake -S . -B "$1" -G Ninja "${@:2}"
