@@ -36,6 +36,10 @@ BENCH_PACKAGES=(libbenchmark-dev pkgconf libxcb1-dev xvfb python3)
 # What the tests need besides: the validators of the installed menu entry and metadata.
 TEST_PACKAGES=(desktop-file-utils appstream)
 
+# What making and checking the Debian package needs besides: dpkg-shlibdeps, which CPack runs
+# (with file) to find the dependencies, and lintian.
+PACKAGE_PACKAGES=(dpkg-dev file lintian)
+
 configure_and_build() {
     say "Configuring with CMake into $1/"
     cmake -S . -B "$1" -G Ninja "${@:2}"
