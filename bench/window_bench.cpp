@@ -79,12 +79,9 @@ BENCHMARK(Text3KeyUp);
 // direction: 1 taxable wage, 2 tax, 3 after-tax income.
 Windows windowsInDirection(const benchmark::State& state) {
     switch (state.range(0)) {
-        case 2:
-            return Windows(Control::Command2, Control::Text2, bench::kTaxTexts);
-        case 3:
-            return Windows(Control::Command3, Control::Text3, bench::kAfterTaxTexts);
-        default:
-            return Windows(Control::Command1, Control::Text1, bench::kWageTexts);
+        case 2: return Windows(Control::Command2, Control::Text2, bench::kTaxTexts);
+        case 3: return Windows(Control::Command3, Control::Text3, bench::kAfterTaxTexts);
+        default: return Windows(Control::Command1, Control::Text1, bench::kWageTexts);
     }
 }
 
