@@ -27,6 +27,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     QApplication application(argc, argv);
+    QGuiApplication::setDesktopFileName(QStringLiteral(WAGE_TAX_APP_ID));
     app::installFontSubstitutes();
 
     app::QtWindowPlatform platform;
