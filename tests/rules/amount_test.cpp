@@ -21,6 +21,15 @@ std::string caseName(const ::testing::TestParamInfo<Case>& info) {
     return info.param.name;
 }
 
+// `prefix`, then `count` times `digit`, then `suffix`: the long numbers a paste can bring.
+std::string digits(std::string_view prefix, std::size_t count, char digit,
+                   std::string_view suffix = {}) {
+    std::string text(prefix);
+    text.append(count, digit);
+    text.append(suffix);
+    return text;
+}
+
 struct ReadCase {
     const char* name;
     std::string text;
@@ -57,8 +66,8 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"decimal_comma_ends_it", "12,5", 12.0}, ReadCase{"nearest_double", "0.1", 0.1},
         ReadCase{"many_decimals", "1080.0000000000000000000000000001", 1080.0},
         ReadCase{"too_large", std::string(400, '9'), kInf},
-        ReadCase{"too_large_negative", "-" + std::string(400, '9'), -kInf},
-        ReadCase{"too_small", "0." + std::string(400, '0') + "1", 0.0},
+        ReadCase{"too_large_negative", digits("-", 400, '9'), -kInf},
+        ReadCase{"too_small", digits("0.", 400, '0', "1"), 0.0},
         ReadCase{"largest_double",
                  "179769313486231570814527423731704356798070567525844996598917476803157260780028538"
                  "760589558632766878171540458953514382464234321326889464182768467546703537516986049"
@@ -69,8 +78,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ReadAmount, HandlesAMillionDigitsWithoutFailing) {
     EXPECT_EQ(ReadAmount(std::string(1'000'000, '7')), kInf);
-    EXPECT_EQ(ReadAmount("0." + std::string(1'000'000, '0')), 0.0);
-    EXPECT_EQ(ReadAmount(std::string(1'000'000, '0') + "36000"), 36000.0);
+    EXPECT_EQ(ReadAmount(digits("0.", 1'000'000, '0')), 0.0);
+    EXPECT_EQ(ReadAmount(digits("", 1'000'000, '0', "36000")), 36000.0);
 }
 
 struct ShowCase {
@@ -137,7 +146,7 @@ double referenceRoundCents(double x) {
             ++kept[static_cast<std::size_t>(i)];
         }
     }
-    kept.insert(kept.size() - 2, ".");
+    kept.insert(kept.end() - 2, '.');
     double rounded = 0;
     std::from_chars(kept.data(), kept.data() + kept.size(), rounded);
     return x < 0 ? -rounded : rounded;
