@@ -134,22 +134,36 @@ protected:
     }
 };
 
+// The table in whole numbers: each row's upper limit in cents (none for the top row), its
+// rate in per cent and its quick deduction in hundredths of a cent.
+struct ExactRow {
+    Cents upperLimit;
+    Cents percent;
+    Cents quickDeduction;
+};
+const std::vector<ExactRow> kExactTable = [] {
+    std::vector<ExactRow> rows;
+    for (const rules::Bracket& row : rules::BracketTable) {
+        rows.push_back(
+            {std::isinf(row.upperLimit) ? INT64_MAX : static_cast<Cents>(row.upperLimit * 100),
+             static_cast<Cents>(std::lround(row.rate * 100)),
+             static_cast<Cents>(row.quickDeduction) * 100 * 100});
+    }
+    return rows;
+}();
+
 // The tax of the table on a whole number of cents above the deduction, worked out exactly in
 // integers and rounded half a cent up, as TaxNudge makes the taxable-wage direction round it.
 Cents exactTax(Cents above) {
     if (above <= 0) {
         return 0;
     }
-    for (const rules::Bracket& row : rules::BracketTable) {
-        if (std::isinf(row.upperLimit) || above <= static_cast<Cents>(row.upperLimit * 100)) {
-            // In hundredths of a cent: cents × rate in per cent, less the quick deduction.
-            const auto percent = static_cast<Cents>(row.rate * 100 + 0.5);
-            const Cents hundredths =
-                above * percent - static_cast<Cents>(row.quickDeduction) * 100 * 100;
-            return (hundredths + 50) / 100;
-        }
+    const ExactRow* row = kExactTable.data();
+    while (above > row->upperLimit) {
+        ++row;
     }
-    return -1;
+    // In hundredths of a cent: cents × rate in per cent, less the quick deduction.
+    return (above * row->percent - row->quickDeduction + 50) / 100;
 }
 
 // From a wage of -1,000.00 to 3,000,000.00. Between neighbouring cents the unrounded tax
