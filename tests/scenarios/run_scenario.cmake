@@ -1,7 +1,23 @@
 # Plays one scenario file and compares what the runner printed with what was expected.
+# In both files, "@repeat COUNT TEXT@" stands for TEXT written COUNT times, so that a paste
+# of a million digits needs no million-character line in the repository.
 cmake_minimum_required(VERSION 3.25)
 get_filename_component(directory ${SCENARIO} DIRECTORY)
 get_filename_component(name ${SCENARIO} NAME_WE)
+
+function(expand_repeats variable)
+  set(text "${${variable}}")
+  while(text MATCHES "@repeat ([0-9]+) ([^@]*)@")
+    string(REPEAT "${CMAKE_MATCH_2}" ${CMAKE_MATCH_1} repeated)
+    string(REPLACE "${CMAKE_MATCH_0}" "${repeated}" text "${text}")
+  endwhile()
+  set(${variable} "${text}" PARENT_SCOPE)
+endfunction()
+
+file(READ ${SCENARIO} scenario_text)
+expand_repeats(scenario_text)
+set(played ${CMAKE_CURRENT_BINARY_DIR}/${name}.played)
+file(WRITE ${played} "${scenario_text}")
 
 file(STRINGS ${SCENARIO} first LIMIT_COUNT 1)
 set(arguments "")
@@ -10,7 +26,7 @@ if(first MATCHES "^# args: (.*)$")
 endif()
 
 execute_process(COMMAND ${RUNNER} ${arguments}
-                INPUT_FILE ${SCENARIO}
+                INPUT_FILE ${played}
                 OUTPUT_VARIABLE output
                 ERROR_VARIABLE errors
                 RESULT_VARIABLE status)
@@ -28,6 +44,7 @@ if(NOT status EQUAL 0)
 endif()
 file(READ ${directory}/${name}.expected expected)
 string(REPLACE "@DownloadAddress@" "${DOWNLOAD_ADDRESS}" expected "${expected}")
+expand_repeats(expected)
 if(NOT output STREQUAL expected)
   # Name the first state that differs, and show both.
   string(REPLACE "\n" ";" got_lines "${output}")
