@@ -183,15 +183,9 @@ void QtWindowPlatform::deliverEventsTo(window::CalculatorForm& form) {
     onClick(m_buttons[2], [&form] { form.Command3Click(); });
 
     for (std::size_t i = 0; i < layout::kMenuItems.size(); ++i) {
-        QObject::connect(m_menuItems[i], &QAction::triggered, m_menuItems[i],
-                         [&form, item = layout::kMenuItems[i].item] {
-                             switch (item) {
-                                 case layout::MenuItem::Quit: form.QuitClick(); break;
-                                 case layout::MenuItem::How: form.HowClick(); break;
-                                 case layout::MenuItem::About: form.AboutClick(); break;
-                                 case layout::MenuItem::Download: form.DownloadClick(); break;
-                             }
-                         });
+        QObject::connect(
+            m_menuItems[i], &QAction::triggered, m_menuItems[i],
+            [&form, item = layout::kMenuItems[i].item] { window::ClickMenuItem(form, item); });
     }
 }
 

@@ -135,4 +135,13 @@ void CalculatorForm::DownloadClick() {
     m_platform.ShowMessage(std::string(kDownloadPrefix) + std::string(DownloadAddress));
 }
 
+void ClickMenuItem(CalculatorForm& form, layout::MenuItem item) {
+    switch (item) {
+        case layout::MenuItem::Quit: form.QuitClick(); break;
+        case layout::MenuItem::How: form.HowClick(); break;
+        case layout::MenuItem::About: form.AboutClick(); break;
+        case layout::MenuItem::Download: form.DownloadClick(); break;
+    }
+}
+
 }  // namespace window

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "rules/directions.h"
+#include "window/form_layout.h"
 #include "window/window_platform.h"
 
 namespace window {
@@ -61,5 +62,8 @@ private:
     WindowPlatform& m_platform;
     WorkingValues m_values;
 };
+
+// Runs the Click handler of a menu item, for the platforms that deliver menu choices.
+void ClickMenuItem(CalculatorForm& form, layout::MenuItem item);
 
 }  // namespace window

@@ -105,12 +105,7 @@ void HeadlessUser::click(layout::MenuItem item) {
     if (m_platform.closed()) {
         return;
     }
-    switch (item) {
-        case layout::MenuItem::Quit: m_form.QuitClick(); break;
-        case layout::MenuItem::How: m_form.HowClick(); break;
-        case layout::MenuItem::About: m_form.AboutClick(); break;
-        case layout::MenuItem::Download: m_form.DownloadClick(); break;
-    }
+    ClickMenuItem(m_form, item);
 }
 
 }  // namespace window
