@@ -133,10 +133,10 @@ void QtWindowPlatform::buildControls(QWidget* clientArea) {
                 break;
             }
         }
-        created->setObjectName(toQString(window::ControlName(control.control)));
+        created->setObjectName(toQString(window::controlName(control.control)));
         created->setGeometry(toPixels(control));
         created->setFont(fontFor(control.font));
-        const std::string_view accessible = layout::AccessibleName(control.control);
+        const std::string_view accessible = layout::accessibleName(control.control);
         if (!accessible.empty()) {
             created->setAccessibleName(toQString(accessible));
         }
@@ -185,7 +185,7 @@ void QtWindowPlatform::deliverEventsTo(window::CalculatorForm& form) {
     for (std::size_t i = 0; i < layout::kMenuItems.size(); ++i) {
         QObject::connect(
             m_menuItems[i], &QAction::triggered, m_menuItems[i],
-            [&form, item = layout::kMenuItems[i].item] { window::ClickMenuItem(form, item); });
+            [&form, item = layout::kMenuItems[i].item] { window::clickMenuItem(form, item); });
     }
 }
 

@@ -197,7 +197,7 @@ private:
         parts.handled.microseconds.push_back(micro(handled - start));
         parts.repainted.microseconds.push_back(micro(repainted - handled));
         const rules::ResultTexts expected =
-            rules::FromTaxableWage(rules::ReadAmount(app::toUtf8(m_text1->text())),
+            rules::fromTaxableWage(rules::ReadAmount(app::toUtf8(m_text1->text())),
                                    m_form.values().m, 0, rules::SmallTax::AsAmount)
                 .shown;
         if (app::toUtf8(m_text2->text()) != expected.first ||

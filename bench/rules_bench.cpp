@@ -77,38 +77,38 @@ void ShowAmount(benchmark::State& state) {
 }
 BENCHMARK(ShowAmount)->Apply(perRow);
 
-void FromTaxableWage(benchmark::State& state) {
+void fromTaxableWage(benchmark::State& state) {
     rules::Amount gain = kWages[rowOf(state)];
     rules::Amount m = bench::kDeduction;
     for (auto _ : state) {
         benchmark::DoNotOptimize(gain);
         benchmark::DoNotOptimize(m);
-        benchmark::DoNotOptimize(rules::FromTaxableWage(gain, m, 0, rules::SmallTax::AsAmount));
+        benchmark::DoNotOptimize(rules::fromTaxableWage(gain, m, 0, rules::SmallTax::AsAmount));
     }
 }
-BENCHMARK(FromTaxableWage)->Apply(perRow);
+BENCHMARK(fromTaxableWage)->Apply(perRow);
 
-void FromTax(benchmark::State& state) {
+void fromTax(benchmark::State& state) {
     rules::Amount t = kTaxes[rowOf(state)];
     rules::Amount m = bench::kDeduction;
     for (auto _ : state) {
         benchmark::DoNotOptimize(t);
         benchmark::DoNotOptimize(m);
-        benchmark::DoNotOptimize(rules::FromTax(t, m, rules::SmallTax::AsAmount));
+        benchmark::DoNotOptimize(rules::fromTax(t, m, rules::SmallTax::AsAmount));
     }
 }
-BENCHMARK(FromTax)->Apply(perRow);
+BENCHMARK(fromTax)->Apply(perRow);
 
-void FromAfterTax(benchmark::State& state) {
+void fromAfterTax(benchmark::State& state) {
     rules::Amount afterTax = kAfterTax[rowOf(state)];
     rules::Amount m = bench::kDeduction;
     for (auto _ : state) {
         benchmark::DoNotOptimize(afterTax);
         benchmark::DoNotOptimize(m);
-        benchmark::DoNotOptimize(rules::FromAfterTax(afterTax, m));
+        benchmark::DoNotOptimize(rules::fromAfterTax(afterTax, m));
     }
 }
-BENCHMARK(FromAfterTax)->Apply(perRow);
+BENCHMARK(fromAfterTax)->Apply(perRow);
 
 // ReadAmount on long texts: the time must grow no faster than the text.
 void ReadAmountLong(benchmark::State& state, bench::TextShape shape) {

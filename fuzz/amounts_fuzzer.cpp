@@ -45,7 +45,7 @@ void checkAmount(double x) {
     }
 
     const std::string shown = rules::ShowAmount(x);
-    if (!fuzz::FollowsAmountPattern(shown)) {
+    if (!fuzz::followsAmountPattern(shown)) {
         fail("ShowAmount broke the pattern #,000.00", x, shown);
     }
     // A minus only where the rounded amount is below zero: no "-000.00".

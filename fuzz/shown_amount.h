@@ -10,7 +10,7 @@ namespace fuzz {
 // optional "-", then either exactly three integer digits (zeros in front fill them up) or a
 // first group of one to three digits, not starting with 0, followed by groups of three after
 // ",", then "." and exactly two decimals.
-inline bool FollowsAmountPattern(const std::string& text) {
+inline bool followsAmountPattern(const std::string& text) {
     static regex_t pattern;
     static const bool compiled =
         regcomp(&pattern, "^-?([0-9]{3}|[1-9][0-9]{0,2}(,[0-9]{3})+)\\.[0-9]{2}$",

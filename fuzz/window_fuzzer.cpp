@@ -178,8 +178,8 @@ std::uint64_t hashOf(const window::HeadlessPlatform& platform, const window::Cal
     for (const Control box : window::layout::kTextBoxes) {
         const auto& state = platform.state(box);
         std::fprintf(stderr, "  %.*s \"%.200s\"%s%s\n",
-                     static_cast<int>(window::ControlName(box).size()),
-                     window::ControlName(box).data(), state.text.c_str(),
+                     static_cast<int>(window::controlName(box).size()),
+                     window::controlName(box).data(), state.text.c_str(),
                      state.background == Background::InputGreen ? " green" : "",
                      state.enabled ? " enabled" : "");
     }
@@ -188,8 +188,8 @@ std::uint64_t hashOf(const window::HeadlessPlatform& platform, const window::Cal
 }
 
 bool isResultText(const std::string& text) {
-    return text == rules::ZeroText || text == rules::OutOfRangeText ||
-           fuzz::FollowsAmountPattern(text);
+    return text == rules::ZeroText || text == rules::kOutOfRangeText ||
+           fuzz::followsAmountPattern(text);
 }
 
 void checkBoxes(std::size_t action, const window::HeadlessPlatform& platform) {

@@ -14,7 +14,7 @@ inline constexpr std::string_view ZeroText = "0";
 
 // Shown in both result boxes when an amount read or worked out is beyond the range of a
 // double, so that a huge paste never shows a stale or garbled figure.
-inline constexpr std::string_view OutOfRangeText = "超出范围";
+inline constexpr std::string_view kOutOfRangeText = "超出范围";
 
 // Added to a tax before it is rounded to cents, so that a tax on a half cent, or one that
 // floating point puts a hair below it, rounds up.

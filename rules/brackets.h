@@ -50,7 +50,7 @@ constexpr std::optional<Amount> TaxDue(Amount c) {
 
 // For each row with an upper limit, the tax due at that limit: the highest tax the row can
 // produce, so the row's bound when the tax is what is known.
-inline constexpr std::array<Amount, kLimitedRows> TaxSideLimits = [] {
+inline constexpr std::array<Amount, kLimitedRows> kTaxSideLimits = [] {
     std::array<Amount, kLimitedRows> limits{};
     for (std::size_t row = 0; row < kLimitedRows; ++row) {
         limits[row] = *TaxDue(BracketTable[row].upperLimit);
@@ -60,15 +60,15 @@ inline constexpr std::array<Amount, kLimitedRows> TaxSideLimits = [] {
 
 // For each row with an upper limit, what is left after tax at that limit: the highest
 // after-tax excess the row can produce, so the row's bound when that is what is known.
-inline constexpr std::array<Amount, kLimitedRows> AfterTaxLimits = [] {
+inline constexpr std::array<Amount, kLimitedRows> kAfterTaxLimits = [] {
     std::array<Amount, kLimitedRows> limits{};
     for (std::size_t row = 0; row < kLimitedRows; ++row) {
-        limits[row] = BracketTable[row].upperLimit - TaxSideLimits[row];
+        limits[row] = BracketTable[row].upperLimit - kTaxSideLimits[row];
     }
     return limits;
 }();
 
 // An after-tax excess up to this counts as no taxable income above the deduction.
-inline constexpr Amount SmallExcessLimit = 32.48;
+inline constexpr Amount kSmallExcessLimit = 32.48;
 
 }  // namespace rules

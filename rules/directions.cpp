@@ -16,7 +16,7 @@ ResultTexts both(std::string_view text) {
 // amount that went in or one that came out is not a finite number.
 ResultTexts showBoth(bool inputsFinite, Amount first, Amount second) {
     if (!inputsFinite || !std::isfinite(first) || !std::isfinite(second)) {
-        return both(OutOfRangeText);
+        return both(kOutOfRangeText);
     }
     return {ShowAmount(first), ShowAmount(second)};
 }
@@ -33,7 +33,7 @@ const Bracket& rowWithin(const Limits& limits, Amount amount) {
 
 }  // namespace
 
-TaxableWageRun FromTaxableWage(Amount gain, Amount m, Amount previousTax, SmallTax smallTax) {
+TaxableWageRun fromTaxableWage(Amount gain, Amount m, Amount previousTax, SmallTax smallTax) {
     const bool inputsFinite = std::isfinite(gain) && std::isfinite(m);
     const Amount c = gain - m;
     // The nudge is added before rounding, so that a tax on a half cent rounds up.
@@ -45,13 +45,13 @@ TaxableWageRun FromTaxableWage(Amount gain, Amount m, Amount previousTax, SmallT
     return {c, t, showBoth(inputsFinite, t, RoundCents(gain - t))};
 }
 
-TaxRun FromTax(Amount t, Amount m, SmallTax smallTax) {
+TaxRun fromTax(Amount t, Amount m, SmallTax smallTax) {
     const bool inputsFinite = std::isfinite(t) && std::isfinite(m);
     // A tax at or below the bound has no taxable wage: 0, not the deduction standard.
     const Amount zeroBound = smallTax == SmallTax::AsZeroText ? 1 : 0;
     Amount c = 0;
     if (!(t <= zeroBound)) {
-        const Bracket& row = rowWithin(TaxSideLimits, t);
+        const Bracket& row = rowWithin(kTaxSideLimits, t);
         c = (t + row.quickDeduction) / row.rate + m;
     }
     c = RoundCents(c);
@@ -62,18 +62,18 @@ TaxRun FromTax(Amount t, Amount m, SmallTax smallTax) {
     return {c, showBoth(inputsFinite, c, c - t)};
 }
 
-AfterTaxRun FromAfterTax(Amount afterTax, Amount m) {
+AfterTaxRun fromAfterTax(Amount afterTax, Amount m) {
     const bool inputsFinite = std::isfinite(afterTax) && std::isfinite(m);
     Amount gain = afterTax;
     Amount income = 0;
     if (gain > m) {
         gain = gain - m;
-        if (gain > SmallExcessLimit) {
-            const Bracket& row = rowWithin(AfterTaxLimits, gain);
+        if (gain > kSmallExcessLimit) {
+            const Bracket& row = rowWithin(kAfterTaxLimits, gain);
             income = (gain - row.quickDeduction) / row.complementRate;
         }
     }
-    if (inputsFinite && (income == 0 || gain <= SmallExcessLimit)) {
+    if (inputsFinite && (income == 0 || gain <= kSmallExcessLimit)) {
         return {gain, income, both(ZeroText)};
     }
     // Wage and tax are rounded for display only; income itself stays unrounded.

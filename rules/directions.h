@@ -26,14 +26,14 @@ struct TaxableWageRun {
 };
 // `previousTax` is kept as the tax when no row of the table applies, which happens only
 // when the taxable income is not a number (an infinite wage less an infinite deduction).
-TaxableWageRun FromTaxableWage(Amount gain, Amount m, Amount previousTax, SmallTax smallTax);
+TaxableWageRun fromTaxableWage(Amount gain, Amount m, Amount previousTax, SmallTax smallTax);
 
 // Tax known: the taxable wage and the after-tax income.
 struct TaxRun {
     Amount c;           // the taxable wage found, deduction included, rounded to cents
     ResultTexts shown;  // the taxable wage, then the after-tax income
 };
-TaxRun FromTax(Amount t, Amount m, SmallTax smallTax);
+TaxRun fromTax(Amount t, Amount m, SmallTax smallTax);
 
 // After-tax income known: the taxable wage and the tax.
 struct AfterTaxRun {
@@ -41,6 +41,6 @@ struct AfterTaxRun {
     Amount income;      // the taxable income above the deduction, not rounded; 0 when none
     ResultTexts shown;  // the taxable wage, then the tax
 };
-AfterTaxRun FromAfterTax(Amount afterTax, Amount m);
+AfterTaxRun fromAfterTax(Amount afterTax, Amount m);
 
 }  // namespace rules

@@ -44,7 +44,7 @@ struct Malformed {
 
 std::optional<Control> boxNamed(std::string_view name) {
     for (const Control box : {Control::Text1, Control::Text2, Control::Text3, Control::Combo1}) {
-        if (window::ControlName(box) == name) {
+        if (window::controlName(box) == name) {
             return box;
         }
     }
@@ -135,7 +135,7 @@ std::string stateAsJson(const HeadlessPlatform& platform, const window::Calculat
     };
     for (const Control control :
          {Control::Text1, Control::Text2, Control::Text3, Control::Combo1, Control::Label2}) {
-        key(window::ControlName(control));
+        key(window::controlName(control));
         appendJsonString(out, platform.state(control).text);
     }
     key("green");
@@ -145,7 +145,7 @@ std::string stateAsJson(const HeadlessPlatform& platform, const window::Calculat
     if (green == window::layout::kTextBoxes.end()) {
         out += "null";
     } else {
-        appendJsonString(out, window::ControlName(*green));
+        appendJsonString(out, window::controlName(*green));
     }
     const auto boxesWhere = [&](std::string_view name, auto holds) {
         key(name);
@@ -156,7 +156,7 @@ std::string stateAsJson(const HeadlessPlatform& platform, const window::Calculat
                 if (!first) {
                     out += ',';
                 }
-                appendJsonString(out, window::ControlName(box));
+                appendJsonString(out, window::controlName(box));
                 first = false;
             }
         }
@@ -165,7 +165,7 @@ std::string stateAsJson(const HeadlessPlatform& platform, const window::Calculat
     boxesWhere("enabled", [](const auto& state) { return state.enabled; });
     boxesWhere("flat", [](const auto& state) { return state.look == window::Look::Flat; });
     key("focus");
-    appendJsonString(out, window::ControlName(platform.focus()));
+    appendJsonString(out, window::controlName(platform.focus()));
     key("messages");
     out += '[';
     for (std::size_t i = 0; i < platform.messages().size(); ++i) {
@@ -273,7 +273,7 @@ private:
 
     void click(std::string_view name) {
         for (const Control button : {Control::Command1, Control::Command2, Control::Command3}) {
-            if (window::ControlName(button) == name) {
+            if (window::controlName(button) == name) {
                 m_user.click(button);
                 return;
             }

@@ -28,7 +28,7 @@ void CalculatorForm::FormLoad() {
     m_platform.PlaceWindow(left, top);
 }
 
-double CalculatorForm::read(Control box) const {
+rules::Amount CalculatorForm::read(Control box) const {
     return rules::ReadAmount(m_platform.GetText(box));
 }
 
@@ -37,51 +37,51 @@ void CalculatorForm::show(Control first, Control second, const rules::ResultText
     m_platform.SetText(second, texts.second);
 }
 
-void CalculatorForm::fromTaxableWage(SmallTax smallTax) {
+void CalculatorForm::runTaxableWage(SmallTax smallTax) {
     m_values.gain = read(Control::Text1);
     m_values.m = read(Control::Combo1);
-    const auto run = rules::FromTaxableWage(m_values.gain, m_values.m, m_values.t, smallTax);
+    const auto run = rules::fromTaxableWage(m_values.gain, m_values.m, m_values.t, smallTax);
     m_values.c = run.c;
     m_values.t = run.t;
     show(Control::Text2, Control::Text3, run.shown);
 }
 
-void CalculatorForm::fromTax(SmallTax smallTax) {
+void CalculatorForm::runTax(SmallTax smallTax) {
     m_values.t = read(Control::Text2);
     m_values.m = read(Control::Combo1);
-    const auto run = rules::FromTax(m_values.t, m_values.m, smallTax);
+    const auto run = rules::fromTax(m_values.t, m_values.m, smallTax);
     m_values.c = run.c;
     show(Control::Text1, Control::Text3, run.shown);
 }
 
-void CalculatorForm::fromAfterTax() {
+void CalculatorForm::runAfterTax() {
     m_values.gain = read(Control::Text3);
     m_values.m = read(Control::Combo1);
-    const auto run = rules::FromAfterTax(m_values.gain, m_values.m);
+    const auto run = rules::fromAfterTax(m_values.gain, m_values.m);
     m_values.gain = run.gain;
     m_values.income = run.income;
     show(Control::Text1, Control::Text2, run.shown);
 }
 
 void CalculatorForm::Text1KeyUp() {
-    fromTaxableWage(SmallTax::AsAmount);
+    runTaxableWage(SmallTax::AsAmount);
 }
 void CalculatorForm::Text2KeyUp() {
-    fromTax(SmallTax::AsAmount);
+    runTax(SmallTax::AsAmount);
 }
 void CalculatorForm::Text3KeyUp() {
-    fromAfterTax();
+    runAfterTax();
 }
 
 void CalculatorForm::recalculate(SmallTax wageSmallTax) {
     // The green background is the only record of the active direction; Combo1 is enabled
     // in every direction, so the colours must be asked.
     if (m_platform.GetBackground(Control::Text1) == Background::InputGreen) {
-        fromTaxableWage(wageSmallTax);
+        runTaxableWage(wageSmallTax);
     } else if (m_platform.GetBackground(Control::Text2) == Background::InputGreen) {
-        fromTax(SmallTax::AsZeroText);
+        runTax(SmallTax::AsZeroText);
     } else if (m_platform.GetBackground(Control::Text3) == Background::InputGreen) {
-        fromAfterTax();
+        runAfterTax();
     }
 }
 
@@ -135,7 +135,7 @@ void CalculatorForm::DownloadClick() {
     m_platform.ShowMessage(std::string(kDownloadPrefix) + std::string(DownloadAddress));
 }
 
-void ClickMenuItem(CalculatorForm& form, layout::MenuItem item) {
+void clickMenuItem(CalculatorForm& form, layout::MenuItem item) {
     switch (item) {
         case layout::MenuItem::Quit: form.QuitClick(); break;
         case layout::MenuItem::How: form.HowClick(); break;

@@ -14,11 +14,11 @@ namespace window {
 class CalculatorForm {
 public:
     struct WorkingValues {
-        double gain = 0;    // taxable wage read; or after-tax income, then after-tax excess
-        double c = 0;       // taxable income above the deduction, or the taxable wage found
-        double t = 0;       // the tax
-        double m = 0;       // the deduction standard read
-        double income = 0;  // taxable income above the deduction found from an after-tax income
+        rules::Amount gain = 0;    // taxable wage read; or after-tax income, then after-tax excess
+        rules::Amount c = 0;       // taxable income above the deduction, or the taxable wage found
+        rules::Amount t = 0;       // the tax
+        rules::Amount m = 0;       // the deduction standard read
+        rules::Amount income = 0;  // taxable income above the deduction, from an after-tax income
     };
 
     explicit CalculatorForm(WindowPlatform& platform) : m_platform(platform) {}
@@ -45,9 +45,9 @@ public:
 
 private:
     // The three directions, each reading its box and Combo1 and writing the other two boxes.
-    void fromTaxableWage(rules::SmallTax smallTax);
-    void fromTax(rules::SmallTax smallTax);
-    void fromAfterTax();
+    void runTaxableWage(rules::SmallTax smallTax);
+    void runTax(rules::SmallTax smallTax);
+    void runAfterTax();
 
     // Runs the direction of the first green box again with the deduction standard now in
     // Combo1; `wageSmallTax` is how the taxable-wage direction shows a tax of 1 or less.
@@ -56,7 +56,7 @@ private:
     // Makes `box` the active input box and shows `note` in the note line.
     void makeActive(Control box, std::string_view note);
 
-    double read(Control box) const;
+    rules::Amount read(Control box) const;
     void show(Control first, Control second, const rules::ResultTexts& texts);
 
     WindowPlatform& m_platform;
@@ -64,6 +64,6 @@ private:
 };
 
 // Runs the Click handler of a menu item, for the platforms that deliver menu choices.
-void ClickMenuItem(CalculatorForm& form, layout::MenuItem item);
+void clickMenuItem(CalculatorForm& form, layout::MenuItem item);
 
 }  // namespace window

@@ -75,7 +75,7 @@ inline constexpr Control kFirstActiveBox = Control::Text1;
 inline constexpr std::array<std::string_view, 3> kDeductionPresets{"0", "60000", "70500"};
 
 // The name beside each box, which a screen reader says for it.
-constexpr std::string_view AccessibleName(Control box) {
+constexpr std::string_view accessibleName(Control box) {
     switch (box) {
         case Control::Text1: return "全年计税工资";
         case Control::Text2: return "全年个税";

@@ -105,7 +105,7 @@ void HeadlessUser::click(layout::MenuItem item) {
     if (m_platform.closed()) {
         return;
     }
-    ClickMenuItem(m_form, item);
+    clickMenuItem(m_form, item);
 }
 
 }  // namespace window

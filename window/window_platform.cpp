@@ -2,7 +2,7 @@
 
 namespace window {
 
-std::string_view ControlName(Control control) {
+std::string_view controlName(Control control) {
     switch (control) {
         case Control::Text1: return "Text1";
         case Control::Text2: return "Text2";

@@ -52,6 +52,6 @@ public:
 };
 
 // The control's name as the code and the scenario files spell it: "Text1", "Combo1", ...
-std::string_view ControlName(Control control);
+std::string_view controlName(Control control);
 
 }  // namespace window

@@ -20,9 +20,9 @@
 
 namespace {
 
-using rules::FromAfterTax;
-using rules::FromTax;
-using rules::FromTaxableWage;
+using rules::fromAfterTax;
+using rules::fromTax;
+using rules::fromTaxableWage;
 using rules::SmallTax;
 using Cents = std::int64_t;
 
@@ -129,7 +129,7 @@ protected:
     double deduction() const { return GetParam(); }
     // The tax and the after-tax income that the taxable-wage direction shows for a wage.
     std::pair<Cents, Cents> shownFor(double wage) const {
-        const auto run = FromTaxableWage(wage, deduction(), 0, SmallTax::AsAmount);
+        const auto run = fromTaxableWage(wage, deduction(), 0, SmallTax::AsAmount);
         return {shownCents(run.shown.first), shownCents(run.shown.second)};
     }
 };
@@ -216,7 +216,7 @@ TEST_P(EveryCent, TaxDirectionsWageGivesBackTheTaxAndTheAfterTaxIncome) {
     const Cents highestTax = shownFor(yuan(kHighestWage)).first;
     const Findings found = walk(0, highestTax, [&](Cents from, Cents to, Findings& out) {
         for (Cents tax = from; tax <= to; ++tax) {
-            const auto run = FromTax(yuan(tax), deduction(), SmallTax::AsAmount);
+            const auto run = fromTax(yuan(tax), deduction(), SmallTax::AsAmount);
             const Cents wage = shownCents(run.shown.first);
             const Cents afterTax = shownCents(run.shown.second);
             if (wage == kNotShown || afterTax == kNotShown) {
@@ -259,12 +259,12 @@ bool shownAtTheSmallExcessLimit(Cents deduction, Cents afterTax) {
 // do, save for the incomes named above.
 TEST_P(EveryCent, AfterTaxDirectionsWageGivesBackTaxAndIncomeWithinACent) {
     const auto deductionCents = static_cast<Cents>(deduction() * 100);
-    const auto smallExcessCents = static_cast<Cents>(rules::SmallExcessLimit * 100 + 0.5);
+    const auto smallExcessCents = static_cast<Cents>(rules::kSmallExcessLimit * 100 + 0.5);
     const Cents highestAfterTax = shownFor(yuan(kHighestWage)).second;
     enum { kZeroTextByDesign, kTaxOffByOne, kAfterTaxOffByOne };
     const Findings found = walk(0, highestAfterTax, [&](Cents from, Cents to, Findings& out) {
         for (Cents afterTax = from; afterTax <= to; ++afterTax) {
-            const auto run = FromAfterTax(yuan(afterTax), deduction());
+            const auto run = fromAfterTax(yuan(afterTax), deduction());
             if (afterTax - deductionCents <= smallExcessCents &&
                 !shownAtTheSmallExcessLimit(deductionCents, afterTax)) {
                 if (run.shown.first != rules::ZeroText || run.shown.second != rules::ZeroText) {

@@ -78,7 +78,7 @@ TEST(BracketTable, RowsRiseAndTheTaxIsContinuousAtEveryLimit) {
         EXPECT_LT(here.upperLimit, next.upperLimit);
         EXPECT_LT(here.rate, next.rate);
         // Both rows' formulas give the same tax at the limit.
-        EXPECT_NEAR(here.upperLimit * next.rate - next.quickDeduction, rules::TaxSideLimits[row],
+        EXPECT_NEAR(here.upperLimit * next.rate - next.quickDeduction, rules::kTaxSideLimits[row],
                     1e-9);
         // Each row's quick deduction follows from the one before: no jump in the tax.
         EXPECT_NEAR(next.quickDeduction,
@@ -98,9 +98,9 @@ TEST(BracketTable, LimitsOfTheInverseDirectionsAreWholeYuanAndRise) {
     const double afterTax[] = {34920, 132120, 256920, 346920, 514920, 709920};
     for (std::size_t row = 0; row < kLimitedRows; ++row) {
         SCOPED_TRACE(row + 1);
-        EXPECT_EQ(rules::TaxSideLimits[row], taxSide[row]);
-        EXPECT_EQ(rules::TaxSideLimits[row], tax(BracketTable[row].upperLimit));
-        EXPECT_EQ(rules::AfterTaxLimits[row], afterTax[row]);
+        EXPECT_EQ(rules::kTaxSideLimits[row], taxSide[row]);
+        EXPECT_EQ(rules::kTaxSideLimits[row], tax(BracketTable[row].upperLimit));
+        EXPECT_EQ(rules::kAfterTaxLimits[row], afterTax[row]);
     }
 }
 

@@ -11,9 +11,9 @@
 namespace {
 
 using rules::AfterTaxRun;
-using rules::FromAfterTax;
-using rules::FromTax;
-using rules::FromTaxableWage;
+using rules::fromAfterTax;
+using rules::fromTax;
+using rules::fromTaxableWage;
 using rules::ReadAmount;
 using rules::ResultTexts;
 using rules::RoundCents;
@@ -21,7 +21,7 @@ using rules::SmallTax;
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 const std::string kZero(rules::ZeroText);
-const std::string kOut(rules::OutOfRangeText);
+const std::string kOut(rules::kOutOfRangeText);
 
 // -1e300 as the double holds it, in full.
 const char* const kHugeNegativeShown =
@@ -61,7 +61,7 @@ namespace {
 class TaxableWageDirection : public ::testing::TestWithParam<DirectionCase> {};
 TEST_P(TaxableWageDirection, ShowsTaxAndAfterTaxIncome) {
     const auto& p = GetParam();
-    EXPECT_EQ(FromTaxableWage(p.known, p.deduction, 0, p.smallTax).shown, expected(p));
+    EXPECT_EQ(fromTaxableWage(p.known, p.deduction, 0, p.smallTax).shown, expected(p));
 }
 INSTANTIATE_TEST_SUITE_P(
     Runs, TaxableWageDirection,
@@ -91,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
     rowName);
 
 TEST(TaxableWageDirection, KeepsTheWorkingValuesOfItsSteps) {
-    const auto run = FromTaxableWage(36000.004, 0, 0, SmallTax::AsAmount);
+    const auto run = fromTaxableWage(36000.004, 0, 0, SmallTax::AsAmount);
     EXPECT_EQ(run.c, 36000.004);  // not rounded
     EXPECT_EQ(run.t, 1080.0);     // rounded to cents
 }
@@ -99,7 +99,7 @@ TEST(TaxableWageDirection, KeepsTheWorkingValuesOfItsSteps) {
 TEST(TaxableWageDirection, KeepsThePreviousTaxWhenNoRowApplies) {
     // Infinite wage less infinite deduction is no number; the tax before stays, the boxes
     // say the amounts are out of range.
-    const auto run = FromTaxableWage(kInf, kInf, 12.34, SmallTax::AsAmount);
+    const auto run = fromTaxableWage(kInf, kInf, 12.34, SmallTax::AsAmount);
     EXPECT_TRUE(std::isnan(run.c));
     EXPECT_EQ(run.t, 12.34);
     EXPECT_EQ(run.shown, (ResultTexts{kOut, kOut}));
@@ -108,7 +108,7 @@ TEST(TaxableWageDirection, KeepsThePreviousTaxWhenNoRowApplies) {
 class TaxDirection : public ::testing::TestWithParam<DirectionCase> {};
 TEST_P(TaxDirection, ShowsTaxableWageAndAfterTaxIncome) {
     const auto& p = GetParam();
-    EXPECT_EQ(FromTax(p.known, p.deduction, p.smallTax).shown, expected(p));
+    EXPECT_EQ(fromTax(p.known, p.deduction, p.smallTax).shown, expected(p));
 }
 INSTANTIATE_TEST_SUITE_P(
     Runs, TaxDirection,
@@ -132,15 +132,15 @@ INSTANTIATE_TEST_SUITE_P(
     rowName);
 
 TEST(TaxDirection, TheSmallTaxRuleAlsoMovesTheFirstBound) {
-    EXPECT_EQ(FromTax(1, 60000, SmallTax::AsAmount).c, 60033.33);
-    EXPECT_EQ(FromTax(1, 60000, SmallTax::AsZeroText).c, 0.0);
-    EXPECT_EQ(FromTax(0, 60000, SmallTax::AsAmount).c, 0.0);
+    EXPECT_EQ(fromTax(1, 60000, SmallTax::AsAmount).c, 60033.33);
+    EXPECT_EQ(fromTax(1, 60000, SmallTax::AsZeroText).c, 0.0);
+    EXPECT_EQ(fromTax(0, 60000, SmallTax::AsAmount).c, 0.0);
 }
 
 class AfterTaxDirection : public ::testing::TestWithParam<DirectionCase> {};
 TEST_P(AfterTaxDirection, ShowsTaxableWageAndTax) {
     const auto& p = GetParam();
-    EXPECT_EQ(FromAfterTax(p.known, p.deduction).shown, expected(p));
+    EXPECT_EQ(fromAfterTax(p.known, p.deduction).shown, expected(p));
 }
 INSTANTIATE_TEST_SUITE_P(
     Runs, AfterTaxDirection,
@@ -164,10 +164,10 @@ INSTANTIATE_TEST_SUITE_P(
     rowName);
 
 TEST(AfterTaxDirection, KeepsTheExcessAndTheUnroundedIncome) {
-    const AfterTaxRun above = FromAfterTax(94920, 60000);
+    const AfterTaxRun above = fromAfterTax(94920, 60000);
     EXPECT_EQ(above.gain, 34920.0);
     EXPECT_EQ(above.income, 34920 / 0.97);
-    const AfterTaxRun below = FromAfterTax(100, 60000);
+    const AfterTaxRun below = fromAfterTax(100, 60000);
     EXPECT_EQ(below.gain, 100.0);  // the after-tax income as read
     EXPECT_EQ(below.income, 0.0);
 }
@@ -187,18 +187,18 @@ TEST(Directions, AgreeWithEachOtherAroundEveryLimit) {
             const double limit = rules::BracketTable[row].upperLimit;
             for (int cents = -500; cents <= 500; ++cents) {
                 const double wage = RoundCents(limit + deduction + cents / 100.0);
-                const auto forward = FromTaxableWage(wage, deduction, 0, SmallTax::AsAmount);
+                const auto forward = fromTaxableWage(wage, deduction, 0, SmallTax::AsAmount);
                 const double tax = shownAmount(forward.shown.first);
                 const double afterTax = shownAmount(forward.shown.second);
                 SCOPED_TRACE(::testing::Message() << "wage " << wage << " less " << deduction);
 
-                const auto fromTax = FromTax(tax, deduction, SmallTax::AsAmount);
-                const auto back = FromTaxableWage(fromTax.c, deduction, 0, SmallTax::AsAmount);
+                const auto byTax = fromTax(tax, deduction, SmallTax::AsAmount);
+                const auto back = fromTaxableWage(byTax.c, deduction, 0, SmallTax::AsAmount);
                 ASSERT_EQ(back.shown.first, forward.shown.first);
 
-                const auto fromAfterTax = FromAfterTax(afterTax, deduction);
-                ASSERT_NEAR(shownAmount(fromAfterTax.shown.first), wage, 0.0100001);
-                ASSERT_NEAR(shownAmount(fromAfterTax.shown.second), tax, 0.0100001);
+                const auto byAfterTax = fromAfterTax(afterTax, deduction);
+                ASSERT_NEAR(shownAmount(byAfterTax.shown.first), wage, 0.0100001);
+                ASSERT_NEAR(shownAmount(byAfterTax.shown.second), tax, 0.0100001);
             }
         }
     }
