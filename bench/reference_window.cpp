@@ -48,6 +48,7 @@ int main(int argc, char** argv) {
                 for (const std::string_view preset : layout::kDeductionPresets) {
                     combo->addItem(toQString(preset));
                 }
+                combo->setEditText(text);
                 widget = combo;
                 break;
             }
