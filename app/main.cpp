@@ -6,6 +6,8 @@
 
 #include "app/fonts.h"
 #include "app/qt_window_platform.h"
+#include "app/utf8.h"
+#include "window/build_settings.h"
 #include "window/calculator_form.h"
 
 namespace {
@@ -27,7 +29,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     QApplication application(argc, argv);
-    QGuiApplication::setDesktopFileName(QStringLiteral(WAGE_TAX_APP_ID));
+    QGuiApplication::setDesktopFileName(app::toQString(window::kApplicationId));
     app::installFontSubstitutes();
 
     app::QtWindowPlatform platform;

@@ -13,6 +13,7 @@
 #include <cmath>
 
 #include "app/fonts.h"
+#include "app/twips.h"
 #include "app/utf8.h"
 #include "app/widgets.h"
 #include "window/build_settings.h"
@@ -25,23 +26,6 @@ using window::Control;
 namespace layout = window::layout;
 
 namespace {
-
-// Twips to device-independent pixels: 15 to a pixel, whatever the screen's density, since
-// Qt scales device-independent pixels itself.
-constexpr int kTwipsPerPixel = 15;
-
-int toPixels(int twips) {
-    return static_cast<int>(std::lround(static_cast<double>(twips) / kTwipsPerPixel));
-}
-
-// The edges are rounded first and the size taken between them, so that controls that touch
-// in twips still touch in pixels.
-QRect toPixels(const layout::ControlLayout& control) {
-    const int left = toPixels(control.left);
-    const int top = toPixels(control.top);
-    return QRect(left, top, toPixels(control.left + control.width) - left,
-                 toPixels(control.top + control.height) - top);
-}
 
 const QColor kInputGreen(192, 255, 192);
 

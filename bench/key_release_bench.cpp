@@ -1,22 +1,22 @@
-// key-release-bench [RELEASES] [PASTES]
+// key-release-bench JSON_FILE [RELEASES] [PASTES]
 //
 // The calculator window on real widgets, on Qt's offscreen platform: how long a key release
 // in Text1 takes from the event's delivery to the box until both result boxes hold their
 // new texts and have been repainted. The keys alternate between a digit and Backspace, so
-// every release changes both results. Three figures, each as median, 90th percentile,
-// minimum and maximum:
+// every release changes both results. The figures, in microseconds:
 //
-//   release    the key release alone (its key press delivered and repainted beforehand)
-//   keystroke  the key press and its release together
-//   paste      Ctrl+V of a million characters over the whole text, then the release of V
+//   release   the key release alone (its key press delivered and repainted beforehand)
+//   paste     Ctrl+V of a million characters over the whole text, then the release of V
+//   bare      the same paste into a bare QLineEdit: the floor that Qt itself sets
 //
-// and where the time of each goes: the key press (for a paste, Qt's insertion of the text
-// and its layout), the release's delivery with the form's handler (the results are in
+// and where the time of the first two goes: for a paste, the key press (Qt's insertion of the
+// text and its layout); the release's delivery with the form's handler (the results are in
 // their boxes when it returns), of that the form's handler alone, and the repaint that
-// follows. Last, the same paste into a bare QLineEdit: the floor that Qt itself sets.
+// follows. Each as median, 90th percentile, minimum and maximum, written to JSON_FILE and
+// shown on the console.
 //
 // RELEASES (default 2000) and PASTES (default 7) say how many of each are measured. Not a
-// test: it prints figures and exits 0 unless the window did not show what it should.
+// test: it exits 0 unless the window did not show what it should.
 
 #include <QApplication>
 #include <QClipboard>
@@ -34,6 +34,7 @@
 
 #include "app/fonts.h"
 #include "app/qt_window_platform.h"
+#include "app/twips.h"
 #include "app/utf8.h"
 #include "bench/long_texts.h"
 #include "rules/amount.h"
@@ -81,19 +82,34 @@ struct Figures {
     std::vector<double> microseconds;
 };
 
-void print(Figures& figures, double targetMicroseconds) {
-    std::vector<double>& v = figures.microseconds;
-    std::sort(v.begin(), v.end());
-    const auto at = [&](double q) { return v[static_cast<std::size_t>(q * (v.size() - 1))]; };
-    const double median =
-        v.size() % 2 == 1 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-    std::printf("%-10s %6zu  median %9.1f us  p90 %9.1f us  min %9.1f us  max %9.1f us",
-                figures.name, v.size(), median, at(0.9), v.front(), v.back());
-    if (targetMicroseconds > 0) {
-        std::printf("  (%s %.0f us)", median < targetMicroseconds ? "under" : "over",
-                    targetMicroseconds);
+// The figures as one JSON object: {"release": {"median": ..., "p90": ..., ...}, ...}, and the
+// same on the console.
+void write(const char* path, std::vector<Figures> all) {
+    std::FILE* json = std::fopen(path, "w");
+    if (json == nullptr) {
+        std::fprintf(stderr, "key-release-bench: cannot write %s\n", path);
+        std::exit(1);
     }
-    std::printf("\n");
+    std::fprintf(json, "{\n");
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        std::vector<double>& v = all[i].microseconds;
+        std::sort(v.begin(), v.end());
+        const auto at = [&](double q) { return v[static_cast<std::size_t>(q * (v.size() - 1))]; };
+        const double median =
+            v.size() % 2 == 1 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+        std::fprintf(json,
+                     "  \"%s\": {\"unit\": \"us\", \"count\": %zu, \"median\": %.3f, "
+                     "\"p90\": %.3f, \"min\": %.3f, \"max\": %.3f}%s\n",
+                     all[i].name, v.size(), median, at(0.9), v.front(), v.back(),
+                     i + 1 < all.size() ? "," : "");
+        std::printf("%-16s %5zu  median %9.1f us  p90 %9.1f us  min %9.1f us  max %9.1f us\n",
+                    all[i].name, v.size(), median, at(0.9), v.front(), v.back());
+    }
+    std::fprintf(json, "}\n");
+    if (std::fclose(json) != 0) {
+        std::fprintf(stderr, "key-release-bench: cannot write %s\n", path);
+        std::exit(1);
+    }
 }
 
 class Bench {
@@ -114,26 +130,22 @@ public:
         settle();
     }
 
+    // Where the time of a release or a paste goes.
     struct Parts {
-        Figures press{"  press", {}};
-        Figures handled{"  handled", {}};
-        Figures repainted{"  repaint", {}};
-        Figures form{"  form", {}};  // of `handled`: the form's handler alone, called directly
+        Figures press;
+        Figures handled;
+        Figures form;  // of `handled`: the form's handler alone, called directly
+        Figures repainted;
     };
 
     // One digit or one Backspace: its press, then its release, each delivered to Text1.
-    void keystroke(int i, Figures& release, Figures& keystroke, Parts& parts) {
+    void keystroke(int i, Figures& release, Parts& parts) {
         const bool digit = i % 2 == 0;
         const Qt::Key key = digit ? Qt::Key_0 : Qt::Key_Backspace;
-        const Clock::time_point pressed = Clock::now();
         QTest::sendKeyEvent(QTest::Press, m_text1, key, digit ? QStringLiteral("0") : QString(),
                             Qt::NoModifier);
-        const Clock::duration pressTime = Clock::now() - pressed;
         settle();  // the press's own repaint of Text1, outside the release's figure
-        const Clock::duration released = timedRelease(key, Qt::NoModifier, parts);
-        release.microseconds.push_back(micro(released));
-        keystroke.microseconds.push_back(micro(pressTime + released));
-        parts.press.microseconds.push_back(micro(pressTime));
+        release.microseconds.push_back(micro(timedRelease(key, Qt::NoModifier, parts)));
     }
 
     // Ctrl+A, then Ctrl+V of `text` over it.
@@ -233,7 +245,7 @@ Figures barePastes(const QString& text, int pastes) {
         window::layout::kControls.begin(), window::layout::kControls.end(),
         [](const auto& control) { return control.control == window::Control::Text1; });
     bare.setFont(app::fontFor(text1.font));
-    bare.resize(text1.width / 15, text1.height / 15);
+    bare.resize(app::toPixels(text1).size());
     bare.show();
     if (!QTest::qWaitForWindowExposed(&bare)) {
         std::fprintf(stderr, "key-release-bench: the bare line edit was not exposed\n");
@@ -265,50 +277,42 @@ int count(int argc, char** argv, int index, int otherwise) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: key-release-bench JSON_FILE [RELEASES] [PASTES]\n");
+        return 2;
+    }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QApplication application(argc, argv);
     app::installFontSubstitutes();
-    const int releases = count(argc, argv, 1, 2000);
-    const int pastes = count(argc, argv, 2, 7);
+    const int releases = count(argc, argv, 2, 2000);
+    const int pastes = count(argc, argv, 3, 7);
 
     Bench bench;
     Figures release{"release", {}};
-    Figures keystroke{"keystroke", {}};
-    Figures paste{"paste", {}};
-    Bench::Parts keyParts;
-    Bench::Parts pasteParts;
+    Bench::Parts releaseParts{{"release_press", {}},
+                              {"release_handled", {}},
+                              {"release_form", {}},
+                              {"release_repaint", {}}};
     for (int i = 0; i < 20; ++i) {  // warm-up: glyph caches, first layouts
         Figures ignored{"", {}};
-        Bench::Parts ignoredParts;
-        bench.keystroke(i, ignored, ignored, ignoredParts);
+        Bench::Parts ignoredParts{};
+        bench.keystroke(i, ignored, ignoredParts);
     }
     for (int i = 0; i < releases; ++i) {
-        bench.keystroke(i, release, keystroke, keyParts);
+        bench.keystroke(i, release, releaseParts);
     }
     const std::string million = bench::longText(bench::TextShape::Decimals, 1'000'000);
     const QString millionText = QString::fromLatin1(million.data(), million.size());
+    Figures paste{"paste", {}};
+    Bench::Parts pasteParts{
+        {"paste_press", {}}, {"paste_handled", {}}, {"paste_form", {}}, {"paste_repaint", {}}};
     for (int i = 0; i < pastes; ++i) {
         bench.paste(millionText, paste, pasteParts);
     }
-    std::printf(
-        "Key releases in Text1 on the offscreen platform, until Text2 and Text3 show "
-        "their results and have repainted:\n");
-    print(release, 2000);
-    print(keyParts.handled, 0);
-    print(keyParts.form, 0);
-    print(keyParts.repainted, 0);
-    print(keystroke, 0);
-    print(keyParts.press, 0);
-    std::printf("A paste of a million characters over Text1's text, press to repainted:\n");
-    print(paste, 20000);
-    print(pasteParts.press, 0);
-    print(pasteParts.handled, 0);
-    print(pasteParts.form, 0);
-    print(pasteParts.repainted, 0);
-    Figures bare = barePastes(millionText, pastes);
-    std::printf("The same paste into a bare QLineEdit, press to repainted: Qt's own floor:\n");
-    print(bare, 0);
+    write(argv[1], {release, releaseParts.handled, releaseParts.form, releaseParts.repainted, paste,
+                    pasteParts.press, pasteParts.handled, pasteParts.form, pasteParts.repainted,
+                    barePastes(millionText, pastes)});
     return 0;
 }

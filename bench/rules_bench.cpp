@@ -17,7 +17,7 @@ namespace {
 
 using bench::kRows;
 
-// Each benchmark takes the row, 1 to 7, as its argument.
+// Each benchmark takes the row, 1 to 7, as its argument, and is named by what it measures.
 std::size_t rowOf(const benchmark::State& state) {
     return static_cast<std::size_t>(state.range(0) - 1);
 }
@@ -39,25 +39,25 @@ const auto kWages = readAll(bench::kWageTexts);
 const auto kTaxes = readAll(bench::kTaxTexts);
 const auto kAfterTax = readAll(bench::kAfterTaxTexts);
 
-void TaxDue(benchmark::State& state) {
+void taxDue(benchmark::State& state) {
     rules::Amount c = bench::kIncome[rowOf(state)];
     for (auto _ : state) {
         benchmark::DoNotOptimize(c);
         benchmark::DoNotOptimize(rules::TaxDue(c));
     }
 }
-BENCHMARK(TaxDue)->Apply(perRow);
+BENCHMARK(taxDue)->Name("TaxDue")->Apply(perRow);
 
-void ReadAmount(benchmark::State& state) {
+void readAmount(benchmark::State& state) {
     std::string_view text = bench::kWageTexts[rowOf(state)];
     for (auto _ : state) {
         benchmark::DoNotOptimize(text);
         benchmark::DoNotOptimize(rules::ReadAmount(text));
     }
 }
-BENCHMARK(ReadAmount)->Apply(perRow);
+BENCHMARK(readAmount)->Name("ReadAmount")->Apply(perRow);
 
-void RoundCents(benchmark::State& state) {
+void roundCents(benchmark::State& state) {
     // A tax as the taxable-wage direction rounds it: nudged, with fractions of a cent.
     rules::Amount tax = *rules::TaxDue(bench::kIncome[rowOf(state)]) + rules::TaxNudge;
     for (auto _ : state) {
@@ -65,9 +65,9 @@ void RoundCents(benchmark::State& state) {
         benchmark::DoNotOptimize(rules::RoundCents(tax));
     }
 }
-BENCHMARK(RoundCents)->Apply(perRow);
+BENCHMARK(roundCents)->Name("RoundCents")->Apply(perRow);
 
-void ShowAmount(benchmark::State& state) {
+void showAmount(benchmark::State& state) {
     // An after-tax income, as the result boxes show it.
     rules::Amount amount = kAfterTax[rowOf(state)];
     for (auto _ : state) {
@@ -75,9 +75,9 @@ void ShowAmount(benchmark::State& state) {
         benchmark::DoNotOptimize(rules::ShowAmount(amount));
     }
 }
-BENCHMARK(ShowAmount)->Apply(perRow);
+BENCHMARK(showAmount)->Name("ShowAmount")->Apply(perRow);
 
-void fromTaxableWage(benchmark::State& state) {
+void fromTaxableWageRun(benchmark::State& state) {
     rules::Amount gain = kWages[rowOf(state)];
     rules::Amount m = bench::kDeduction;
     for (auto _ : state) {
@@ -86,9 +86,9 @@ void fromTaxableWage(benchmark::State& state) {
         benchmark::DoNotOptimize(rules::fromTaxableWage(gain, m, 0, rules::SmallTax::AsAmount));
     }
 }
-BENCHMARK(fromTaxableWage)->Apply(perRow);
+BENCHMARK(fromTaxableWageRun)->Name("fromTaxableWage")->Apply(perRow);
 
-void fromTax(benchmark::State& state) {
+void fromTaxRun(benchmark::State& state) {
     rules::Amount t = kTaxes[rowOf(state)];
     rules::Amount m = bench::kDeduction;
     for (auto _ : state) {
@@ -97,9 +97,9 @@ void fromTax(benchmark::State& state) {
         benchmark::DoNotOptimize(rules::fromTax(t, m, rules::SmallTax::AsAmount));
     }
 }
-BENCHMARK(fromTax)->Apply(perRow);
+BENCHMARK(fromTaxRun)->Name("fromTax")->Apply(perRow);
 
-void fromAfterTax(benchmark::State& state) {
+void fromAfterTaxRun(benchmark::State& state) {
     rules::Amount afterTax = kAfterTax[rowOf(state)];
     rules::Amount m = bench::kDeduction;
     for (auto _ : state) {
@@ -108,10 +108,10 @@ void fromAfterTax(benchmark::State& state) {
         benchmark::DoNotOptimize(rules::fromAfterTax(afterTax, m));
     }
 }
-BENCHMARK(fromAfterTax)->Apply(perRow);
+BENCHMARK(fromAfterTaxRun)->Name("fromAfterTax")->Apply(perRow);
 
 // ReadAmount on long texts: the time must grow no faster than the text.
-void ReadAmountLong(benchmark::State& state, bench::TextShape shape) {
+void readAmountLong(benchmark::State& state, bench::TextShape shape) {
     const std::string text = bench::longText(shape, static_cast<std::size_t>(state.range(0)));
     for (auto _ : state) {
         benchmark::DoNotOptimize(rules::ReadAmount(text));
@@ -126,10 +126,18 @@ void byLength(benchmark::internal::Benchmark* b) {
     }
     b->Complexity();
 }
-BENCHMARK_CAPTURE(ReadAmountLong, digits, bench::TextShape::Digits)->Apply(byLength);
-BENCHMARK_CAPTURE(ReadAmountLong, decimals, bench::TextShape::Decimals)->Apply(byLength);
-BENCHMARK_CAPTURE(ReadAmountLong, leading_blanks, bench::TextShape::LeadingBlanks)->Apply(byLength);
-BENCHMARK_CAPTURE(ReadAmountLong, trailing_words, bench::TextShape::TrailingWords)->Apply(byLength);
+BENCHMARK_CAPTURE(readAmountLong, digits, bench::TextShape::Digits)
+    ->Name("ReadAmountLong/digits")
+    ->Apply(byLength);
+BENCHMARK_CAPTURE(readAmountLong, decimals, bench::TextShape::Decimals)
+    ->Name("ReadAmountLong/decimals")
+    ->Apply(byLength);
+BENCHMARK_CAPTURE(readAmountLong, leading_blanks, bench::TextShape::LeadingBlanks)
+    ->Name("ReadAmountLong/leading_blanks")
+    ->Apply(byLength);
+BENCHMARK_CAPTURE(readAmountLong, trailing_words, bench::TextShape::TrailingWords)
+    ->Name("ReadAmountLong/trailing_words")
+    ->Apply(byLength);
 
 }  // namespace
 

@@ -51,32 +51,32 @@ struct Windows {
     }
 };
 
-void Text1KeyUp(benchmark::State& state) {
+void text1KeyUp(benchmark::State& state) {
     Windows windows(Control::Command1, Control::Text1, bench::kWageTexts);
     for (auto _ : state) {
         windows.form().Text1KeyUp();
     }
 }
-BENCHMARK(Text1KeyUp);
+BENCHMARK(text1KeyUp)->Name("Text1KeyUp");
 
-void Text2KeyUp(benchmark::State& state) {
+void text2KeyUp(benchmark::State& state) {
     Windows windows(Control::Command2, Control::Text2, bench::kTaxTexts);
     for (auto _ : state) {
         windows.form().Text2KeyUp();
     }
 }
-BENCHMARK(Text2KeyUp);
+BENCHMARK(text2KeyUp)->Name("Text2KeyUp");
 
-void Text3KeyUp(benchmark::State& state) {
+void text3KeyUp(benchmark::State& state) {
     Windows windows(Control::Command3, Control::Text3, bench::kAfterTaxTexts);
     for (auto _ : state) {
         windows.form().Text3KeyUp();
     }
 }
-BENCHMARK(Text3KeyUp);
+BENCHMARK(text3KeyUp)->Name("Text3KeyUp");
 
-// Combo1's handlers work out the direction of the green box again; the argument is the
-// direction: 1 taxable wage, 2 tax, 3 after-tax income.
+// Combo1's key release works out the direction of the green box again; the argument is the
+// direction: 1 taxable wage, 2 tax, 3 after-tax income. (A list choice runs the same code.)
 Windows windowsInDirection(const benchmark::State& state) {
     switch (state.range(0)) {
         case 2: return Windows(Control::Command2, Control::Text2, bench::kTaxTexts);
@@ -85,48 +85,17 @@ Windows windowsInDirection(const benchmark::State& state) {
     }
 }
 
-void Combo1KeyUp(benchmark::State& state) {
+void combo1KeyUp(benchmark::State& state) {
     Windows windows = windowsInDirection(state);
     for (auto _ : state) {
         windows.form().Combo1KeyUp();
     }
 }
-BENCHMARK(Combo1KeyUp)->ArgName("direction")->DenseRange(1, 3);
+BENCHMARK(combo1KeyUp)->Name("Combo1KeyUp")->ArgName("direction")->DenseRange(1, 3);
 
-void Combo1Click(benchmark::State& state) {
-    Windows windows = windowsInDirection(state);
-    for (auto _ : state) {
-        windows.form().Combo1Click();
-    }
-}
-BENCHMARK(Combo1Click)->ArgName("direction")->DenseRange(1, 3);
-
-void byLength(benchmark::internal::Benchmark* b) {
-    b->ArgName("chars");
-    for (const long length : bench::kLengths) {
-        b->Arg(length);
-    }
-    b->Complexity()->Unit(benchmark::kMicrosecond);
-}
-
-// A long text already in Text1, then its key release: the handler alone.
-void Text1KeyUpLong(benchmark::State& state, bench::TextShape shape) {
-    Window w;
-    w.form.FormLoad();
-    w.user.choose(bench::kDeductionText);
-    w.user.paste(Control::Text1, bench::longText(shape, static_cast<std::size_t>(state.range(0))));
-    for (auto _ : state) {
-        w.form.Text1KeyUp();
-    }
-    state.SetComplexityN(state.range(0));
-}
-BENCHMARK_CAPTURE(Text1KeyUpLong, digits, bench::TextShape::Digits)->Apply(byLength);
-BENCHMARK_CAPTURE(Text1KeyUpLong, decimals, bench::TextShape::Decimals)->Apply(byLength);
-BENCHMARK_CAPTURE(Text1KeyUpLong, leading_blanks, bench::TextShape::LeadingBlanks)->Apply(byLength);
-BENCHMARK_CAPTURE(Text1KeyUpLong, trailing_words, bench::TextShape::TrailingWords)->Apply(byLength);
-
-// A paste over Text1's whole text: the text is put into the box, then its key release.
-void PasteText1(benchmark::State& state) {
+// A paste over Text1's whole text: the text is put into the box, then its key release. The
+// time must grow no faster than the text.
+void pasteText1(benchmark::State& state) {
     Window w;
     w.form.FormLoad();
     w.user.choose(bench::kDeductionText);
@@ -137,7 +106,15 @@ void PasteText1(benchmark::State& state) {
     }
     state.SetComplexityN(state.range(0));
 }
-BENCHMARK(PasteText1)->Apply(byLength);
+BENCHMARK(pasteText1)
+    ->Name("PasteText1")
+    ->ArgName("chars")
+    ->Apply([](benchmark::internal::Benchmark* b) {
+        for (const long length : bench::kLengths) {
+            b->Arg(length);
+        }
+        b->Complexity()->Unit(benchmark::kMicrosecond);
+    });
 
 }  // namespace
 

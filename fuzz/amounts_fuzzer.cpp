@@ -25,9 +25,13 @@ namespace {
 void checkAmount(double x) {
     const double cents = rules::RoundCents(x);
     if (!std::isfinite(x)) {
-        // Infinities and NaN come back as they are; they are never shown.
+        // Infinities and NaN come back as they are, and show as the out-of-range text.
         if (std::isnan(x) ? !std::isnan(cents) : cents != x) {
             fail("RoundCents changed an infinity or NaN", x);
+        }
+        const std::string shown = rules::ShowAmount(x);
+        if (shown != rules::kOutOfRangeText) {
+            fail("ShowAmount of an infinity or NaN is not the out-of-range text", x, shown);
         }
         return;
     }

@@ -8,11 +8,16 @@
 #   start  the program, started the way its menu entry says, is still running a second later
 #          and ends on SIGTERM
 #
-# Usage: install_test.sh files|start CMAKE BUILD_DIR SOURCE_DIR VERSION
+# The application's id, the window's caption, the program's name, the version and the list of
+# installed files come from the build (BUILD_DIR/packaging/identity.sh), as the program has
+# them.
+#
+# Usage: install_test.sh files|start CMAKE BUILD_DIR SOURCE_DIR
 set -euo pipefail
-check=$1 cmake=$2 build=$3 source=$4 version=$5
-id=org.example.WageTaxCalculator
-program=wage-tax-calculator
+check=$1 cmake=$2 build=$3 source=$4
+id='' caption='' program='' version='' installed_files=''
+# shellcheck source=/dev/null
+source "$build/packaging/identity.sh"
 
 failures=0
 fail() {
@@ -40,16 +45,16 @@ desktop_value() {
     sed -n '/^\[Desktop Entry\]$/,/^\[/{s/^'"$1"'=//p}' "$desktop"
 }
 
-# The window's caption, as the program sets it.
-caption=$(sed -n 's/.*kWindowCaption = "\(.*\)";.*/\1/p' "$source/window/form_layout.h")
-[ -n "$caption" ] || fail "no kWindowCaption found in window/form_layout.h"
+for fact in id caption program version installed_files; do
+    [ -n "${!fact}" ] || fail "$build/packaging/identity.sh gives no $fact"
+done
 
 check_files() {
     local expected actual
-    expected=$(LC_ALL=C sort "$source/packaging/installed-files")
+    expected=$(LC_ALL=C sort "$installed_files")
     actual=$(cd "$prefix" && find . \( -type f -o -type l \) -printf '%P\n' | LC_ALL=C sort)
     if [ "$expected" != "$actual" ]; then
-        fail "the installed files differ from packaging/installed-files:"
+        fail "the installed files differ from packaging/installed-files.in:"
         diff <(printf '%s\n' "$expected") <(printf '%s\n' "$actual") |
             sed -n 's/^< /  missing:    /p; s/^> /  unexpected: /p'
     fi

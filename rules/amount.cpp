@@ -97,6 +97,9 @@ Amount RoundCents(Amount x) {
 }
 
 std::string ShowAmount(Amount x) {
+    if (!std::isfinite(x)) {
+        return std::string(kOutOfRangeText);
+    }
     // The integer digits go into `buffer`, the two decimals into `decimals`.
     char buffer[std::numeric_limits<double>::max_exponent10 + 32];
     char* integerEnd = buffer;
@@ -110,14 +113,18 @@ std::string ShowAmount(Amount x) {
         decimals[0] = static_cast<char>('0' + whole % 100 / 10);
         decimals[1] = static_cast<char>('0' + whole % 10);
     } else {
-        // So large that x is its own nearest cent: its exact decimal value, to two places.
+        // So large that x is its own nearest cent, with at most six binary places: its whole
+        // part, its fraction and the fraction in cents are exact doubles, and the cents are
+        // rounded half away from zero as below 2^46. The fraction is at most 63/64, so it
+        // never rounds up to a whole yuan.
         negative = x < 0.0;
-        const char* end =
-            std::to_chars(buffer, buffer + sizeof buffer, std::fabs(x), std::chars_format::fixed, 2)
-                .ptr;
-        integerEnd = buffer + (end - buffer) - 3;
-        decimals[0] = integerEnd[1];
-        decimals[1] = integerEnd[2];
+        const double whole = std::floor(std::fabs(x));
+        const double cents = std::round((std::fabs(x) - whole) * 100.0);
+        integerEnd =
+            std::to_chars(buffer, buffer + sizeof buffer, whole, std::chars_format::fixed, 0).ptr;
+        const auto twoDecimals = static_cast<int>(cents);
+        decimals[0] = static_cast<char>('0' + twoDecimals / 10);
+        decimals[1] = static_cast<char>('0' + twoDecimals % 10);
     }
     const std::string_view integerDigits(buffer, static_cast<std::size_t>(integerEnd - buffer));
     // The text's length is known before it is written, so it is written straight into a

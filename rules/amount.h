@@ -35,8 +35,9 @@ Amount RoundCents(Amount x);
 
 // x under the pattern "#,000.00": a "-" for a negative amount, at least three integer digits
 // grouped in threes with ",", then "." and exactly two decimals, whatever the user's locale.
-// The decimals are rounded as RoundCents rounds, so a negative amount that rounds to zero
-// shows as "000.00" without a sign. x must be finite; the directions see to that.
+// The decimals are rounded as RoundCents rounds, half cents away from zero at every
+// magnitude, so a negative amount that rounds to zero shows as "000.00" without a sign.
+// An infinity or NaN shows as kOutOfRangeText.
 std::string ShowAmount(Amount x);
 
 }  // namespace rules

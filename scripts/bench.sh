@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the benchmarks and runs them all: the tax rules and the headless window's handlers
 # (Google Benchmark), a key release and a long paste on the real widgets (offscreen), and
-# the calculator's start-up against the reference window on a private Xvfb. Ends with the
-# figures against their targets. Results are kept in build-bench/results/.
+# the calculator's start-up against the reference window on a private Xvfb. Each writes its
+# figures as JSON into build-bench/results/, and bench/summarize ends with them against their
+# targets.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/common.sh
@@ -10,6 +11,7 @@ source scripts/common.sh
 need_packages "${BUILD_PACKAGES[@]}" "${BENCH_PACKAGES[@]}"
 configure_and_build build-bench -DWAGE_TAX_BUILD_BENCH=ON
 results=build-bench/results
+rm -rf "$results"
 mkdir -p "$results"
 
 # Five repetitions of each benchmark, interleaved at random so that a busy spell of the
@@ -27,8 +29,8 @@ google_benchmark rules_bench rules
 say "The window's handlers on the headless platform (medians of 5 repetitions)"
 google_benchmark window_bench window
 say "Key releases and a paste in Text1 on the real widgets, offscreen platform"
-build-bench/bench/key-release-bench | tee "$results/key_release.txt"
+build-bench/bench/key-release-bench "$results/key_release.json"
 say "Start-up: the calculator against the reference window, on a private Xvfb"
-bench/startup --build build-bench | tee "$results/startup.txt"
+bench/startup --build build-bench --json "$results/startup.json"
 say "Figures against their targets ($(nproc) cores, $(date -u +%Y-%m-%d))"
 bench/summarize "$results"

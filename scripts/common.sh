@@ -20,11 +20,13 @@ need_packages() {
     "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
 }
 
-# What every build needs: the compiler, CMake, Qt 6 Widgets, the fonts the window asks for, and
-# rsvg-convert to draw the installed icons.
+# The fonts the window asks for, one package a line; the Debian package depends on the same.
+mapfile -t FONT_PACKAGES <"$(dirname "${BASH_SOURCE[0]}")/../packaging/font-packages"
+
+# What every build needs: the compiler, CMake, Qt 6 Widgets, the fonts, and rsvg-convert to
+# draw the installed icons.
 BUILD_PACKAGES=(g++ cmake ninja-build libgtest-dev libgmock-dev qt6-base-dev libgl-dev
-                fonts-arphic-uming fonts-arphic-ukai fonts-liberation
-                librsvg2-bin)
+                "${FONT_PACKAGES[@]}" librsvg2-bin)
 
 # What the fuzzers need besides: clang with libFuzzer and the sanitizers' runtimes.
 FUZZ_PACKAGES=(clang-14 libclang-rt-14-dev)

@@ -36,15 +36,15 @@ say "Checking $deb"
 dpkg-deb --info "$deb"
 
 # Only what a user needs: the installed files, under /usr, nothing else.
-expected=$(sed 's|^|usr/|' packaging/installed-files | LC_ALL=C sort)
+expected=$(sed 's|^|usr/|' build-package/packaging/installed-files | LC_ALL=C sort)
 contents=$(dpkg-deb --fsys-tarfile "$deb" | tar -t | grep -v '/$' | sed 's|^\./||' | LC_ALL=C sort)
 if [ "$expected" != "$contents" ]; then
-    fail "the package's files differ from packaging/installed-files:"
+    fail "the package's files differ from packaging/installed-files.in:"
     diff <(printf '%s\n' "$expected") <(printf '%s\n' "$contents") >&2 || true
 fi
 
 depends=$(dpkg-deb --field "$deb" Depends)
-for font in fonts-arphic-uming fonts-arphic-ukai fonts-liberation; do
+for font in "${FONT_PACKAGES[@]}"; do
     grep -qE "(^|, )$font(,|$| )" <<<"$depends" || fail "the package does not depend on $font"
 done
 grep -q 'libqt6widgets6' <<<"$depends" || fail "the package does not depend on libqt6widgets6"

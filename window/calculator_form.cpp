@@ -10,14 +10,6 @@ namespace window {
 
 using rules::SmallTax;
 
-namespace {
-
-constexpr std::string_view kHowText = "点选左边按钮选择求取方向，然后在绿框中输入数字，出结果。";
-constexpr std::string_view kAboutText = "谨以此程序献给老妈“青禾”，愿天下的母亲都平安喜乐！";
-constexpr std::string_view kDownloadPrefix = "更多精彩尽在 ";
-
-}  // namespace
-
 void CalculatorForm::FormLoad() {
     // Centred on the designed outer size, not on the frame the system actually draws; the
     // arithmetic is single precision, and a screen smaller than the window gives negative
@@ -113,26 +105,26 @@ void CalculatorForm::makeActive(Control active, std::string_view note) {
 }
 
 void CalculatorForm::Command1Click() {
-    makeActive(Control::Text1, "注：已知计税工资求其他两项。");
+    makeActive(Control::Text1, layout::kTaxableWageNote);
 }
 void CalculatorForm::Command2Click() {
-    makeActive(Control::Text2, "注：已知个税求其他两项。");
+    makeActive(Control::Text2, layout::kTaxNote);
 }
 void CalculatorForm::Command3Click() {
-    makeActive(Control::Text3, "注：已知税后收入求其他两项。");
+    makeActive(Control::Text3, layout::kAfterTaxNote);
 }
 
 void CalculatorForm::QuitClick() {
     m_platform.CloseWindow();
 }
 void CalculatorForm::HowClick() {
-    m_platform.ShowMessage(kHowText);
+    m_platform.ShowMessage(layout::kHowText);
 }
 void CalculatorForm::AboutClick() {
-    m_platform.ShowMessage(kAboutText);
+    m_platform.ShowMessage(layout::kAboutText);
 }
 void CalculatorForm::DownloadClick() {
-    m_platform.ShowMessage(std::string(kDownloadPrefix) + std::string(DownloadAddress));
+    m_platform.ShowMessage(std::string(layout::kDownloadPrefix) + std::string(DownloadAddress));
 }
 
 void clickMenuItem(CalculatorForm& form, layout::MenuItem item) {

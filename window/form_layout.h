@@ -3,13 +3,15 @@
 #include <array>
 #include <string_view>
 
+#include "window/build_settings.h"
 #include "window/window_platform.h"
 
 // The calculator window as it stands at start: sizes, places, fonts and texts. Positions and
 // sizes are in twips (15 to a pixel at 96 dots per inch), relative to the client area.
 namespace window::layout {
 
-inline constexpr std::string_view kWindowCaption = "个税工薪计算器（2020版）";
+// The caption is set by the build, which writes it into the menu entry and the metadata too.
+using window::kWindowCaption;
 
 // The client area, and the outer size that centring assumes: 60 twips of frame at the
 // left, right and bottom, 630 above for the frame, title bar and menu bar.
@@ -20,13 +22,10 @@ inline constexpr int kOuterHeight = 5550;
 
 enum class Kind { TextBox, ComboBox, Label, Button };
 
-// Character sets of the fonts, as the face names imply them.
-enum class Charset { Western = 0, GB2312 = 134 };
-
+// A face by name and a size; the face brings its own script, so no character set is named.
 struct Font {
     std::string_view face;
     float points;
-    Charset charset;
 };
 
 struct ControlLayout {
@@ -41,11 +40,11 @@ struct ControlLayout {
     int tabIndex;
 };
 
-inline constexpr Font kLiShu21{"隶书", 21.75f, Charset::GB2312};
-inline constexpr Font kSong15{"宋体", 15.75f, Charset::GB2312};
-inline constexpr Font kSong18{"宋体", 18.0f, Charset::GB2312};
-inline constexpr Font kSong26{"宋体", 26.25f, Charset::GB2312};
-inline constexpr Font kTimes26{"Times New Roman", 26.25f, Charset::Western};
+inline constexpr Font kLiShu21{"隶书", 21.75f};
+inline constexpr Font kSong15{"宋体", 15.75f};
+inline constexpr Font kSong18{"宋体", 18.0f};
+inline constexpr Font kSong26{"宋体", 26.25f};
+inline constexpr Font kTimes26{"Times New Roman", 26.25f};
 
 // From top to bottom as they stand in the window.
 // clang-format off
@@ -73,6 +72,11 @@ inline constexpr Control kFirstActiveBox = Control::Text1;
 
 // The deduction standard's list, in this order and not sorted.
 inline constexpr std::array<std::string_view, 3> kDeductionPresets{"0", "60000", "70500"};
+
+// The note in Label2 once a direction button has made its box the active one.
+inline constexpr std::string_view kTaxableWageNote = "注：已知计税工资求其他两项。";
+inline constexpr std::string_view kTaxNote = "注：已知个税求其他两项。";
+inline constexpr std::string_view kAfterTaxNote = "注：已知税后收入求其他两项。";
 
 // The name beside each box, which a screen reader says for it.
 constexpr std::string_view accessibleName(Control box) {
@@ -108,5 +112,11 @@ inline constexpr std::array<MenuItemLayout, 4> kMenuItems{{
     {MenuItem::About, kHelpMenu, "about", "关于本程序"},
     {MenuItem::Download, kHelpMenu, "download", "下载地址"},
 }};
+
+// The messages of the Help menu; the download message ends with DownloadAddress.
+inline constexpr std::string_view kHowText =
+    "点选左边按钮选择求取方向，然后在绿框中输入数字，出结果。";
+inline constexpr std::string_view kAboutText = "谨以此程序献给老妈“青禾”，愿天下的母亲都平安喜乐！";
+inline constexpr std::string_view kDownloadPrefix = "更多精彩尽在 ";
 
 }  // namespace window::layout

@@ -1,6 +1,8 @@
 // Every cent a user can type, within the ranges below, through the three directions, for each
-// preset deduction standard. Each test walks its range on all cores and reports the first
-// few amounts that break a rule, by cent.
+// preset deduction standard. Each range is cut into kSlices slices, and each slice is a test
+// of its own on one thread, so that CTest spreads them over the cores it is given and never
+// runs more threads than it is told to. A test reports the first few amounts of its slice
+// that break a rule, by cent.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,7 +12,7 @@
 #include <iterator>
 #include <string>
 #include <string_view>
-#include <thread>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -65,53 +67,32 @@ std::string showCents(Cents cents) {
 }
 
 // What one slice of a range found: how many cents broke a rule, the first few of them,
-// and counts of cents that are of interest without breaking anything.
+// and a count of cents that are of interest without breaking anything.
 struct Findings {
     std::int64_t failures = 0;
     std::vector<std::string> examples;
-    std::int64_t counted[3] = {0, 0, 0};
+    std::int64_t counted = 0;
 
     void fail(Cents at, const std::string& what) {
-        if (failures++ < 5) {
+        if (failures++ < 10) {
             examples.push_back(showCents(at) + ": " + what);
-        }
-    }
-    void add(const Findings& other) {
-        failures += other.failures;
-        for (const std::string& example : other.examples) {
-            if (examples.size() < 10) {
-                examples.push_back(example);
-            }
-        }
-        for (int i = 0; i < 3; ++i) {
-            counted[i] += other.counted[i];
         }
     }
 };
 
-// Runs `check(from, to, findings)` on slices of [first, last], one slice to a core.
+constexpr int kSlices = 8;
+
+// Runs `check(from, to, findings)` on slice `slice` of kSlices of [first, last].
 template <typename Check>
-Findings walk(Cents first, Cents last, Check check) {
-    const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
-    const Cents share = (last - first + threads) / threads;
-    std::vector<Findings> found(threads);
-    std::vector<std::thread> workers;
-    for (unsigned i = 0; i < threads; ++i) {
-        const Cents from = first + share * i;
-        const Cents to = std::min(last, from + share - 1);
-        if (from > to) {
-            break;
-        }
-        workers.emplace_back([&, i, from, to] { check(from, to, found[i]); });
+Findings walk(Cents first, Cents last, int slice, Check check) {
+    const Cents share = (last - first + kSlices) / kSlices;
+    const Cents from = first + share * slice;
+    const Cents to = std::min(last, from + share - 1);
+    Findings found;
+    if (from <= to) {
+        check(from, to, found);
     }
-    for (std::thread& worker : workers) {
-        worker.join();
-    }
-    Findings all;
-    for (const Findings& slice : found) {
-        all.add(slice);
-    }
-    return all;
+    return found;
 }
 
 void expectNone(const Findings& findings) {
@@ -124,9 +105,10 @@ void expectNone(const Findings& findings) {
     }();
 }
 
-class EveryCent : public ::testing::TestWithParam<double> {
+class EveryCent : public ::testing::TestWithParam<std::tuple<double, int>> {
 protected:
-    double deduction() const { return GetParam(); }
+    double deduction() const { return std::get<0>(GetParam()); }
+    int slice() const { return std::get<1>(GetParam()); }
     // The tax and the after-tax income that the taxable-wage direction shows for a wage.
     std::pair<Cents, Cents> shownFor(double wage) const {
         const auto run = fromTaxableWage(wage, deduction(), 0, SmallTax::AsAmount);
@@ -175,7 +157,7 @@ Cents exactTax(Cents above) {
 TEST_P(EveryCent, TaxableWageTaxRisesByAtMostACentAndAfterTaxIncomeNeverFalls) {
     const auto deductionCents = static_cast<Cents>(deduction() * 100);
     const Findings found =
-        walk(kLowestWage, kHighestWage, [&](Cents from, Cents to, Findings& out) {
+        walk(kLowestWage, kHighestWage, slice(), [&](Cents from, Cents to, Findings& out) {
             // Each slice starts from the cent before it, so every cent meets its neighbour.
             auto [previousTax, previousAfterTax] =
                 shownFor(yuan(from > kLowestWage ? from - 1 : from));
@@ -214,7 +196,7 @@ TEST_P(EveryCent, TaxableWageTaxRisesByAtMostACentAndAfterTaxIncomeNeverFalls) {
 // the deduction standard changes, a tax of 1 or less shows ZeroText and no wage at all.)
 TEST_P(EveryCent, TaxDirectionsWageGivesBackTheTaxAndTheAfterTaxIncome) {
     const Cents highestTax = shownFor(yuan(kHighestWage)).first;
-    const Findings found = walk(0, highestTax, [&](Cents from, Cents to, Findings& out) {
+    const Findings found = walk(0, highestTax, slice(), [&](Cents from, Cents to, Findings& out) {
         for (Cents tax = from; tax <= to; ++tax) {
             const auto run = fromTax(yuan(tax), deduction(), SmallTax::AsAmount);
             const Cents wage = shownCents(run.shown.first);
@@ -247,66 +229,85 @@ bool shownAtTheSmallExcessLimit(Cents deduction, Cents afterTax) {
                      std::pair{deduction, afterTax}) != std::end(kShownAtTheSmallExcessLimit);
 }
 
+// Whether the exact taxable wage for an after-tax income, (income − deduction − quick
+// deduction) / complement rate + deduction, lies on a half cent. It does only in the row whose
+// complement rate is 0.80, for every fourth cent of income there.
+bool exactWageOnAHalfCent(Cents afterTax, Cents deduction) {
+    const Cents above = afterTax - deduction;
+    std::size_t row = 0;
+    while (row < rules::kAfterTaxLimits.size() &&
+           !(static_cast<double>(above) / 100.0 <= rules::kAfterTaxLimits[row])) {
+        ++row;
+    }
+    // In cents, (above − quick deduction) × 100 / complement per cent; twice that over the
+    // complement is a whole odd number exactly on a half cent.
+    const Cents twice = 2 * (above - kExactTable[row].quickDeduction / 100) * 100;
+    const Cents complement = 100 - kExactTable[row].percent;
+    return twice % complement == 0 && (twice / complement) % 2 != 0;
+}
+
 // For every cent of after-tax income up to the after-tax income of a taxable wage of
 // 3,000,000.00: the taxable wage that the after-tax direction shows, typed into the
-// taxable-wage direction, gives a tax and an after-tax income each within a cent of the tax
-// shown and the income typed. Cent rounding of the wage makes the tax differ by one now and
-// then; the counts are printed. (The after-tax income ought to come back exactly, as the
-// wage is rounded by at most half a cent and the tax on it by at most half a cent more, and
-// the two errors cannot add up to a whole cent; the second count shows whether it does.)
+// taxable-wage direction, gives back exactly the income typed, and a tax that is exactly the
+// wage shown less that income. The wage is its exact value rounded by at most half a cent,
+// and the tax on it moves by at most 0.97 of that, so the two roundings cannot part by a
+// whole cent.
+// The tax that the after-tax direction shows is rounded on its own from the unrounded wage
+// less the income. It is the same cent, save where the exact wage lies on a half cent: there
+// floating point may put the wage and the tax on different sides of it, and the tax shown is
+// then a cent off (some hundred thousand incomes in row 3 for each deduction).
 // Excluded by design: an after-tax income not above the deduction standard by more than the
 // small-excess limit of 32.48, for which both boxes show ZeroText; the test checks that they
 // do, save for the incomes named above.
-TEST_P(EveryCent, AfterTaxDirectionsWageGivesBackTaxAndIncomeWithinACent) {
+TEST_P(EveryCent, AfterTaxDirectionsWageGivesBackTheIncomeExactly) {
     const auto deductionCents = static_cast<Cents>(deduction() * 100);
     const auto smallExcessCents = static_cast<Cents>(rules::kSmallExcessLimit * 100 + 0.5);
     const Cents highestAfterTax = shownFor(yuan(kHighestWage)).second;
-    enum { kZeroTextByDesign, kTaxOffByOne, kAfterTaxOffByOne };
-    const Findings found = walk(0, highestAfterTax, [&](Cents from, Cents to, Findings& out) {
-        for (Cents afterTax = from; afterTax <= to; ++afterTax) {
-            const auto run = fromAfterTax(yuan(afterTax), deduction());
-            if (afterTax - deductionCents <= smallExcessCents &&
-                !shownAtTheSmallExcessLimit(deductionCents, afterTax)) {
-                if (run.shown.first != rules::ZeroText || run.shown.second != rules::ZeroText) {
-                    out.fail(afterTax, "shows amounts within the small-excess limit");
+    const Findings found =
+        walk(0, highestAfterTax, slice(), [&](Cents from, Cents to, Findings& out) {
+            for (Cents afterTax = from; afterTax <= to; ++afterTax) {
+                const auto run = fromAfterTax(yuan(afterTax), deduction());
+                if (afterTax - deductionCents <= smallExcessCents &&
+                    !shownAtTheSmallExcessLimit(deductionCents, afterTax)) {
+                    if (run.shown.first != rules::ZeroText || run.shown.second != rules::ZeroText) {
+                        out.fail(afterTax, "shows amounts within the small-excess limit");
+                    }
+                    continue;
                 }
-                ++out.counted[kZeroTextByDesign];
-                continue;
+                const Cents wage = shownCents(run.shown.first);
+                const Cents tax = shownCents(run.shown.second);
+                if (wage == kNotShown || tax == kNotShown) {
+                    out.fail(afterTax, "shows no amounts above the small-excess limit");
+                    continue;
+                }
+                const auto [backTax, backAfterTax] = shownFor(yuan(wage));
+                if (backAfterTax != afterTax || backTax != wage - afterTax) {
+                    out.fail(afterTax, "the wage " + showCents(wage) + " is taxed " +
+                                           showCents(backTax) + " and leaves " +
+                                           showCents(backAfterTax));
+                }
+                const bool onAHalfCent = exactWageOnAHalfCent(afterTax, deductionCents);
+                if (backTax != tax &&
+                    !(onAHalfCent && (backTax == tax - 1 || backTax == tax + 1))) {
+                    out.fail(afterTax, "shows the tax " + showCents(tax) + " for the wage " +
+                                           showCents(wage) + ", which is taxed " +
+                                           showCents(backTax));
+                }
+                out.counted += backTax != tax;
             }
-            const Cents wage = shownCents(run.shown.first);
-            const Cents tax = shownCents(run.shown.second);
-            if (wage == kNotShown || tax == kNotShown) {
-                out.fail(afterTax, "shows no amounts above the small-excess limit");
-                continue;
-            }
-            const auto [backTax, backAfterTax] = shownFor(yuan(wage));
-            if (backTax < tax - 1 || backTax > tax + 1) {
-                out.fail(afterTax, "the wage " + showCents(wage) + " is taxed " +
-                                       showCents(backTax) + ", not " + showCents(tax));
-            }
-            if (backAfterTax < afterTax - 1 || backAfterTax > afterTax + 1) {
-                out.fail(afterTax,
-                         "the wage " + showCents(wage) + " leaves " + showCents(backAfterTax));
-            }
-            out.counted[kTaxOffByOne] += backTax != tax;
-            out.counted[kAfterTaxOffByOne] += backAfterTax != afterTax;
-        }
-    });
-    std::printf(
-        "deduction %.0f: %lld cents show ZeroText by design; of the others, %lld give "
-        "back a tax a cent off, %lld an after-tax income a cent off\n",
-        deduction(), static_cast<long long>(found.counted[kZeroTextByDesign]),
-        static_cast<long long>(found.counted[kTaxOffByOne]),
-        static_cast<long long>(found.counted[kAfterTaxOffByOne]));
-    RecordProperty("tax_off_by_one", std::to_string(found.counted[kTaxOffByOne]));
-    RecordProperty("after_tax_off_by_one", std::to_string(found.counted[kAfterTaxOffByOne]));
+        });
+    std::printf("deduction %.0f, slice %d: %lld incomes show a tax a cent off, on a half cent\n",
+                deduction(), slice(), static_cast<long long>(found.counted));
     expectNone(found);
 }
 
-std::string deductionName(const ::testing::TestParamInfo<double>& info) {
-    return "deduction" + std::to_string(static_cast<int>(info.param));
+std::string caseName(const ::testing::TestParamInfo<EveryCent::ParamType>& info) {
+    return "deduction" + std::to_string(static_cast<int>(std::get<0>(info.param))) + "_slice" +
+           std::to_string(std::get<1>(info.param));
 }
-INSTANTIATE_TEST_SUITE_P(PresetDeductions, EveryCent, ::testing::Values(0.0, 60000.0, 70500.0),
-                         deductionName);
+INSTANTIATE_TEST_SUITE_P(PresetDeductions, EveryCent,
+                         ::testing::Combine(::testing::Values(0.0, 60000.0, 70500.0),
+                                            ::testing::Range(0, kSlices)),
+                         caseName);
 
 }  // namespace

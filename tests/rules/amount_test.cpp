@@ -114,8 +114,14 @@ INSTANTIATE_TEST_SUITE_P(
         ShowCase{"below_half_cent", 1.005, "001.00"},  // the double is 1.00499999999999989...
         ShowCase{"largest_whole_cents", 70368744177663.99, "70,368,744,177,663.99"},
         ShowCase{"beyond_whole_cents", 0x1p46 + 0.015625, "70,368,744,177,664.02"},
+        ShowCase{"half_cent_below_two_to_46", -(0x1p46 - 0.875), "-70,368,744,177,663.13"},
+        ShowCase{"half_cent_at_two_to_46", -(0x1p46 + 0.125), "-70,368,744,177,664.13"},
+        ShowCase{"half_cent_at_two_to_47", 0x1p47 + 0.625, "140,737,488,355,328.63"},
+        ShowCase{"half_cent_at_two_to_49", 0x1p49 + 0.125, "562,949,953,421,312.13"},
         ShowCase{"huge", 1e20, "100,000,000,000,000,000,000.00"},
-        ShowCase{"tiny", 5e-324, "000.00"}),
+        ShowCase{"tiny", 5e-324, "000.00"}, ShowCase{"infinity", kInf, "超出范围"},
+        ShowCase{"negative_infinity", -kInf, "超出范围"},
+        ShowCase{"nan", std::nan(""), "超出范围"}),
     caseName<ShowCase>);
 
 TEST(ShowAmount, ShowsTheLargestDoubleInFull) {
@@ -125,9 +131,9 @@ TEST(ShowAmount, ShowsTheLargestDoubleInFull) {
     EXPECT_EQ(ShowAmount(-std::numeric_limits<double>::max()).substr(0, 4), "-179");
 }
 
-// An independent reference for RoundCents: the exact decimal expansion of x, rounded half
-// away from zero at two places by hand, then read back as the nearest double.
-double referenceRoundCents(double x) {
+// An independent reference for rounding to cents: the exact decimal expansion of x, rounded
+// half away from zero at two places by hand, as plain text ("-1080.02").
+std::string referenceCentsText(double x) {
     char buffer[2000];
     const auto end =
         std::to_chars(buffer, buffer + sizeof buffer, std::fabs(x), std::chars_format::fixed, 1100)
@@ -147,9 +153,15 @@ double referenceRoundCents(double x) {
         }
     }
     kept.insert(kept.end() - 2, '.');
+    return x < 0 && kept.find_first_not_of("0.") != std::string::npos ? "-" + kept : kept;
+}
+
+// The same, read back as the nearest double: what RoundCents must give.
+double referenceRoundCents(double x) {
+    const std::string text = referenceCentsText(x);
     double rounded = 0;
-    std::from_chars(kept.data(), kept.data() + kept.size(), rounded);
-    return x < 0 ? -rounded : rounded;
+    std::from_chars(text.data(), text.data() + text.size(), rounded);
+    return x < 0 ? -std::fabs(rounded) : rounded;
 }
 
 TEST(RoundCents, NudgedHalfCentRoundsUpAndWholeTaxStays) {
@@ -183,6 +195,21 @@ TEST(RoundCents, DecidesHalfCentsByTheExactValueNotTheRoundedProduct) {
         for (int step = 0; step < 16; ++step, x = std::nextafter(x, kInf)) {
             ASSERT_EQ(RoundCents(x), referenceRoundCents(x)) << std::hexfloat << x;
             ASSERT_EQ(RoundCents(-x), referenceRoundCents(-x)) << std::hexfloat << -x;
+        }
+    }
+}
+
+TEST(ShowAmount, RoundsHalfCentsAwayFromZeroAtEveryMagnitude) {
+    // Every double with a fraction in 64ths, on both sides of 2^46 where ShowAmount stops
+    // counting in whole cents, up to 2^50 where the last half cents go.
+    for (int exponent = 44; exponent <= 50; ++exponent) {
+        for (int sixtyFourths = 0; sixtyFourths < 64; ++sixtyFourths) {
+            const double x = std::ldexp(1.0, exponent) + sixtyFourths / 64.0;
+            for (const double amount : {x, -x}) {
+                std::string shown = ShowAmount(amount);
+                std::erase(shown, ',');
+                ASSERT_EQ(shown, referenceCentsText(amount)) << std::hexfloat << amount;
+            }
         }
     }
 }

@@ -1,11 +1,27 @@
-// What the scenarios cannot show: which handlers read the window at all. The rest of the
-// form's behaviour is in the scenario files.
+// What the scenarios cannot show: the working values that the handlers share, and states that
+// the window's own controls never reach. The rest of the form's behaviour is in the scenario
+// files.
 #include "window/calculator_form.h"
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "window/build_settings.h"
 #include "window/form_layout.h"
 #include "window/headless_platform.h"
+
+// Found by argument-dependent lookup, so beside the working values' own namespace.
+namespace window {
+bool operator==(const CalculatorForm::WorkingValues& a, const CalculatorForm::WorkingValues& b) {
+    return a.gain == b.gain && a.c == b.c && a.t == b.t && a.m == b.m && a.income == b.income;
+}
+void PrintTo(const CalculatorForm::WorkingValues& v, std::ostream* os) {
+    *os << "gain " << v.gain << ", c " << v.c << ", t " << v.t << ", m " << v.m << ", income "
+        << v.income;
+}
+}  // namespace window
 
 namespace {
 
@@ -13,101 +29,110 @@ using window::Background;
 using window::CalculatorForm;
 using window::Control;
 using window::HeadlessPlatform;
+using window::Look;
 
-// A headless window that counts how often the form reads a text or a background.
-class CountingPlatform final : public window::WindowPlatform {
-public:
-    std::string GetText(Control box) const override {
-        ++reads;
-        return inner.GetText(box);
-    }
-    void SetText(Control box, std::string_view text) override {
-        ++writes;
-        inner.SetText(box, text);
-    }
-    Background GetBackground(Control box) const override {
-        ++reads;
-        return inner.GetBackground(box);
-    }
-    void SetBackground(Control box, Background b) override { inner.SetBackground(box, b); }
-    void SetEnabled(Control box, bool on) override { inner.SetEnabled(box, on); }
-    void SetLook(Control box, window::Look look) override { inner.SetLook(box, look); }
-    void GiveFocus(Control box) override { inner.GiveFocus(box); }
-    void SetCaption(Control label, std::string_view c) override { inner.SetCaption(label, c); }
-    window::ScreenTwips ScreenSize() const override { return inner.ScreenSize(); }
-    void PlaceWindow(float left, float top) override { inner.PlaceWindow(left, top); }
-    void CloseWindow() override { inner.CloseWindow(); }
-    void ShowMessage(std::string_view text) override { inner.ShowMessage(text); }
+constexpr Control kEveryControl[] = {Control::Text1,    Control::Text2,    Control::Text3,
+                                     Control::Combo1,   Control::Label2,   Control::Label3,
+                                     Control::Command1, Control::Command2, Control::Command3};
 
-    HeadlessPlatform inner;
-    mutable int reads = 0;
-    int writes = 0;
+// Everything the window shows of its controls: text, colour, enabled state, look, and where
+// the focus is.
+struct Shown {
+    std::vector<std::string> texts;
+    std::vector<Background> backgrounds;
+    std::vector<bool> enabled;
+    std::vector<Look> looks;
+    Control focus;
+    bool operator==(const Shown&) const = default;
 };
 
-class FormOnCountingPlatform : public ::testing::Test {
+Shown shownBy(const HeadlessPlatform& platform) {
+    Shown shown{{}, {}, {}, {}, platform.focus()};
+    for (const Control control : kEveryControl) {
+        const auto& state = platform.state(control);
+        shown.texts.push_back(state.text);
+        shown.backgrounds.push_back(state.background);
+        shown.enabled.push_back(state.enabled);
+        shown.looks.push_back(state.look);
+    }
+    return shown;
+}
+
+void PrintTo(const Shown& shown, std::ostream* os) {
+    for (const std::string& text : shown.texts) {
+        *os << '"' << text << "\" ";
+    }
+}
+
+class FormAfterATaxableWage : public ::testing::Test {
 protected:
     // A taxable wage typed and computed, so that every box and working value holds something.
     void SetUp() override {
-        platform.inner.SetText(Control::Text1, "36000");
+        platform.SetText(Control::Combo1, "0");
+        platform.SetText(Control::Text1, "36000");
         form.Text1KeyUp();
-        before = form.values();
-        platform.reads = 0;
-        platform.writes = 0;
-    }
-    void expectValuesUnchanged() const {
-        EXPECT_EQ(form.values().gain, before.gain);
-        EXPECT_EQ(form.values().c, before.c);
-        EXPECT_EQ(form.values().t, before.t);
-        EXPECT_EQ(form.values().m, before.m);
-        EXPECT_EQ(form.values().income, before.income);
+        valuesBefore = form.values();
+        shownBefore = shownBy(platform);
     }
 
-    CountingPlatform platform;
+    HeadlessPlatform platform;
     CalculatorForm form{platform};
-    CalculatorForm::WorkingValues before;
+    CalculatorForm::WorkingValues valuesBefore;
+    Shown shownBefore;
 };
 
-TEST_F(FormOnCountingPlatform, DirectionButtonsReadNothingAndLeaveTheWorkingValues) {
+TEST_F(FormAfterATaxableWage, DirectionButtonsComputeNothing) {
+    ASSERT_EQ(platform.GetText(Control::Text2), "1,080.00");
     form.Command2Click();
     form.Command3Click();
     form.Command1Click();
-    EXPECT_EQ(platform.reads, 0);
-    expectValuesUnchanged();
+    EXPECT_EQ(form.values(), valuesBefore);
+    // Text1 active again, empty, and the other boxes back to ZeroText, not recomputed.
+    EXPECT_EQ(platform.GetText(Control::Text1), "");
+    EXPECT_EQ(platform.GetText(Control::Text2), "0");
+    EXPECT_EQ(platform.GetText(Control::Text3), "0");
+    EXPECT_EQ(platform.GetBackground(Control::Text1), Background::InputGreen);
+    EXPECT_EQ(platform.state(Control::Label2).text, window::layout::kTaxableWageNote);
 }
 
-TEST_F(FormOnCountingPlatform, MenuItemsReadNothingAndWriteNoBox) {
+TEST_F(FormAfterATaxableWage, MenuItemsShowTheirMessagesAndChangeNoControl) {
     form.HowClick();
     form.AboutClick();
     form.DownloadClick();
     form.QuitClick();
-    EXPECT_EQ(platform.reads, 0);
-    EXPECT_EQ(platform.writes, 0);
-    expectValuesUnchanged();
-    EXPECT_EQ(platform.inner.messages().size(), 3u);
-    EXPECT_TRUE(platform.inner.closed());
+    EXPECT_EQ(shownBy(platform), shownBefore);
+    EXPECT_EQ(form.values(), valuesBefore);
+    const std::vector<std::string> messages{
+        std::string(window::layout::kHowText), std::string(window::layout::kAboutText),
+        std::string(window::layout::kDownloadPrefix) + std::string(window::DownloadAddress)};
+    EXPECT_EQ(platform.messages(), messages);
+    EXPECT_TRUE(platform.closed());
 }
 
-TEST_F(FormOnCountingPlatform, DeductionChangeWithNoGreenBoxChangesNothing) {
+TEST_F(FormAfterATaxableWage, DeductionChangeWithNoGreenBoxChangesNothing) {
     // The window's own controls always leave one box green; the handlers must still cope.
     for (const Control box : window::layout::kTextBoxes) {
-        platform.inner.SetBackground(box, Background::WindowBackground);
+        platform.SetBackground(box, Background::WindowBackground);
     }
-    platform.inner.SetText(Control::Combo1, "0");
-    platform.reads = 0;
+    platform.SetText(Control::Combo1, "0");
+    shownBefore = shownBy(platform);
     form.Combo1Click();
     form.Combo1KeyUp();
-    EXPECT_EQ(platform.writes, 0);
-    EXPECT_EQ(platform.reads, 6);  // the three backgrounds, twice, and no text
-    expectValuesUnchanged();
-    EXPECT_EQ(platform.inner.GetText(Control::Text2), "000.00");
+    EXPECT_EQ(shownBy(platform), shownBefore);
+    EXPECT_EQ(form.values(), valuesBefore);
 }
 
-TEST_F(FormOnCountingPlatform, OnlyTheFirstGreenBoxCounts) {
-    platform.inner.SetBackground(Control::Text3, Background::InputGreen);
-    platform.inner.SetText(Control::Combo1, "0");
+TEST_F(FormAfterATaxableWage, OnlyTheFirstGreenBoxCounts) {
+    platform.SetBackground(Control::Text3, Background::InputGreen);
+    platform.SetText(Control::Combo1, "60000");
     form.Combo1Click();
-    EXPECT_EQ(platform.inner.GetText(Control::Text2), "1,080.00");
-    EXPECT_EQ(platform.inner.GetText(Control::Text3), "34,920.00");
+    // The taxable-wage direction again, with the new deduction; Text3 is a result box.
+    EXPECT_EQ(platform.GetText(Control::Text1), "36000");
+    EXPECT_EQ(platform.GetText(Control::Text2), "000.00");
+    EXPECT_EQ(platform.GetText(Control::Text3), "36,000.00");
+    EXPECT_EQ(form.values().gain, 36000);
+    EXPECT_EQ(form.values().m, 60000);
+    EXPECT_EQ(form.values().t, 0);
 }
 
 }  // namespace
