@@ -586,6 +586,7 @@ TEST_F(DarkDesktop, TheTextInEveryBoxStaysReadable) {
         QTest::mouseClick(platform->mainWindow().findChild<QPushButton*>(step.button),
                           Qt::LeftButton);
         QTest::keyClicks(box(step.box), QString::fromLatin1(step.typed));
+        box(step.box)->clearFocus();  // no caret: only the text is measured
         for (const char* name : {"Text1", "Text2", "Text3"}) {
             QLineEdit* target = box(name);
             ASSERT_FALSE(target->text().isEmpty()) << name;
