@@ -2,7 +2,6 @@
 // window is closed.
 #include <QApplication>
 #include <cstdio>
-#include <string>
 
 #include "app/fonts.h"
 #include "app/qt_window_platform.h"
@@ -11,11 +10,12 @@
 
 int main(int argc, char** argv) {
     // Where there is no display to open, Qt would abort with a trace; say plainly what to do.
-    if (const std::string problem = app::displayProblem(); !problem.empty()) {
+    app::DisplayCheck display;
+    if (!display.problem().empty()) {
         std::fprintf(stderr,
                      "wage-tax-calculator: no display to open the window on (%s); to run it "
                      "without one, use: xvfb-run -a %s (xvfb-run is in the Debian package xvfb)\n",
-                     problem.c_str(), argv[0]);
+                     display.problem().c_str(), argv[0]);
         return 1;
     }
     // The program keeps no state and starts nothing that outlives it.
@@ -23,6 +23,7 @@ int main(int argc, char** argv) {
     app::keepToTheSessionBus();
     QApplication application(argc, argv);
     runtimeDirectory.done();
+    display.done();
     QGuiApplication::setDesktopFileName(QStringLiteral(WAGE_TAX_APP_ID));
     app::installFontSubstitutes();
     app::usePlainFaceForDesktopChinese();

@@ -39,26 +39,33 @@ bool isOwn(const std::string& path, mode_t type) {
 
 }  // namespace
 
-std::string displayProblem() {
+DisplayCheck::DisplayCheck() {
     if (variable("DISPLAY").empty() && variable("WAYLAND_DISPLAY").empty() &&
         variable("QT_QPA_PLATFORM").empty()) {
-        return "DISPLAY is not set";
+        m_problem = "DISPLAY is not set";
+        return;
     }
     if (variable("DISPLAY").empty() || !opensAnXDisplay()) {
-        return {};  // Wayland or another platform: Qt reports its own failures
+        return;  // Wayland or another platform: Qt reports its own failures
     }
-    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
-    const bool opened = xcb_connection_has_error(connection) == 0;
-    xcb_disconnect(connection);
-    if (opened) {
-        return {};
+    m_connection = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(m_connection) == 0) {
+        return;
     }
+    done();
     // Only printable ASCII of the outside value goes into the message.
     std::string display;
     for (const char c : variable("DISPLAY").substr(0, 100)) {
         display += (c >= ' ' && c <= '~') ? c : '?';
     }
-    return "the display " + display + " cannot be opened";
+    m_problem = "the display " + display + " cannot be opened";
+}
+
+void DisplayCheck::done() {
+    if (m_connection != nullptr) {
+        xcb_disconnect(m_connection);
+        m_connection = nullptr;
+    }
 }
 
 void keepToTheSessionBus() {

@@ -2,14 +2,31 @@
 
 #include <string>
 
+struct xcb_connection_t;
+
 // What the program settles before Qt starts: whether there is a display to open the window on,
 // and that the toolkit starts nothing and creates nothing that outlives the program.
 namespace app {
 
-// Empty when the window can be opened; otherwise why not, in a few words ("DISPLAY is not
-// set", "the display :5 cannot be opened"). Opens and closes an X connection where Qt would
-// open one, so that Qt never meets a display it cannot open (it aborts on one).
-std::string displayProblem();
+// Whether there is a display to open the window on, found out before Qt looks: Qt aborts on
+// a display it cannot open. Where Qt will use X, an X connection is opened; it is held until
+// done(), after Qt has opened its own, because an X server with no client left resets
+// itself and refuses connections for a moment (Xvfb does), which Qt would meet.
+class DisplayCheck {
+public:
+    DisplayCheck();
+    ~DisplayCheck() { done(); }
+    DisplayCheck(const DisplayCheck&) = delete;
+    DisplayCheck& operator=(const DisplayCheck&) = delete;
+    // Empty when the window can be opened; otherwise why not, in a few words ("DISPLAY is
+    // not set", "the display :5 cannot be opened").
+    const std::string& problem() const { return m_problem; }
+    void done();
+
+private:
+    std::string m_problem;
+    xcb_connection_t* m_connection = nullptr;
+};
 
 // Where the session provides no D-Bus session bus, keeps the toolkit from starting one: Qt's
 // accessibility bridge and its global-menu check would otherwise make D-Bus autolaunch a daemon

@@ -56,8 +56,8 @@ BUILD_PACKAGES+=(libxcb1-dev)
 
 # What the tests need besides: the validators of the installed menu entry and metadata; and for
 # starting the real program, a private X server (xvfb-run), the X tools that read its window,
-# and D-Bus's autolaunch, which the program must not set off.
-TEST_PACKAGES=(desktop-file-utils appstream xvfb xauth x11-utils dbus-x11)
+# D-Bus's autolaunch, which the program must not set off, and a session bus of its own.
+TEST_PACKAGES=(desktop-file-utils appstream xvfb xauth x11-utils dbus-x11 dbus-daemon dbus-bin)
 
 # What making and checking the Debian package needs besides: dpkg-shlibdeps, which CPack runs
 # (with file) to find the dependencies, and lintian.

@@ -3,16 +3,18 @@
 # XDG directories, no session bus and no runtime directory. While it runs, its window must
 # carry the caption as its icon name; after it has ended on SIGTERM, it must have printed
 # nothing and left no process (D-Bus would autolaunch a daemon that outlives it) and no file
-# (in the home, or a runtime directory in the temporary folder).
+# (in the home, or a runtime directory in the temporary folder). Then once more inside a
+# session with a bus of its own: there the program must still connect to the bus, which the
+# desktop's accessibility goes through.
 #
 #   clean_start_test.sh PROGRAM
 set -uo pipefail
 program=$1
 caption='个税工薪计算器（2020版）'
 
-for tool in xvfb-run xwininfo xprop; do
+for tool in Xvfb xwininfo xprop dbus-run-session dbus-send; do
     command -v "$tool" >/dev/null || {
-        echo "SKIP: $tool is not installed (Debian packages xvfb and x11-utils)"
+        echo "SKIP: $tool is not installed (Debian packages xvfb, x11-utils, dbus-daemon, dbus-bin)"
         exit 77
     }
 done
@@ -29,18 +31,19 @@ fail() {
 leftovers() {
     local environ
     for environ in /proc/[0-9]*/environ; do
-        tr '\0' '\n' <"$environ" 2>/dev/null | grep -qxF "HOME=$home" &&
+        { tr '\0' '\n' <"$environ"; } 2>/dev/null | grep -qxF "HOME=$home" &&
             basename "$(dirname "$environ")"
     done
 }
+xvfb=
 cleanup() {
     local pid
-    for pid in $(leftovers); do kill "$pid" 2>/dev/null; done
+    for pid in $(leftovers) $xvfb; do kill "$pid" 2>/dev/null; done
     rm -rf "$work"
 }
 trap cleanup EXIT
 
-# Runs inside the X server: start, wait for the window, read its icon names, end on SIGTERM.
+# Runs on the X server: start, wait for the window, read its icon names, end on SIGTERM.
 cat >"$work/session.sh" <<'SESSION'
 "$PROGRAM" 2>"$WORK/stderr" &
 pid=$!
@@ -55,11 +58,42 @@ sleep 0.5  # time for the accessibility bridge and the menus to reach for a bus
 kill -TERM "$pid"
 wait "$pid"
 echo "$?" >"$WORK/status"
+dbus-run-session -- bash "$WORK/with_bus.sh" 2>"$WORK/bus.log"
 SESSION
 
-# xvfb-run keeps its own files in TMPDIR, so the program gets a temporary folder of its own.
-env -i PATH="$PATH" HOME="$home" LANG=C.UTF-8 WORK="$work" PROGRAM="$program" \
-    CAPTION="$caption" xvfb-run -a bash -c 'TMPDIR="$WORK/tmp" bash "$WORK/session.sh"'
+# Runs inside a session with a bus: whether one of the bus's connections is the program's.
+cat >"$work/with_bus.sh" <<'WITH_BUS'
+"$PROGRAM" 2>>"$WORK/stderr" &
+pid=$!
+bus() {
+    dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+        "org.freedesktop.DBus.$1" "${@:2}" 2>/dev/null
+}
+for _ in $(seq 50); do
+    for name in $(bus ListNames | grep -o '":[0-9.]*"' | tr -d '"'); do
+        bus GetConnectionUnixProcessID "string:$name" | grep -qw "uint32 $pid" &&
+            echo "$name" >"$WORK/bus-connection"
+    done
+    [ -s "$WORK/bus-connection" ] && break
+    sleep 0.1
+done
+kill -TERM "$pid"
+wait "$pid"
+WITH_BUS
+
+# The X server picks a free display itself and names it on file descriptor 3.
+Xvfb -displayfd 3 -nolisten tcp -screen 0 1024x768x24 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb=$!
+for _ in $(seq 100); do
+    [ -s "$work/display" ] && break
+    sleep 0.1
+done
+[ -s "$work/display" ] || {
+    echo "FAIL: Xvfb did not start: $(cat "$work/xvfb.log")"
+    exit 1
+}
+env -i PATH="$PATH" HOME="$home" TMPDIR="$work/tmp" LANG=C.UTF-8 DISPLAY=":$(cat "$work/display")" \
+    WORK="$work" PROGRAM="$program" CAPTION="$caption" bash "$work/session.sh"
 
 [ "$(cat "$work/status" 2>/dev/null)" = 143 ] || fail "the program did not end on SIGTERM"
 [ -s "$work/icon-names" ] || fail "no window called $caption appeared"
@@ -67,6 +101,7 @@ for name in WM_ICON_NAME _NET_WM_ICON_NAME; do
     grep -qF "$name(" "$work/icon-names" && grep -F "$name(" "$work/icon-names" | grep -qF "\"$caption\"" ||
         fail "$name is not the caption: $(grep -F "$name" "$work/icon-names")"
 done
+[ -s "$work/bus-connection" ] || fail "the program did not connect to the session's bus"
 [ ! -s "$work/stderr" ] || fail "the program printed: $(cat "$work/stderr")"
 sleep 0.5
 running=$(leftovers)
