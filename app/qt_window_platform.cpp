@@ -119,20 +119,15 @@ QtWindowPlatform::QtWindowPlatform() : m_window(std::make_unique<QMainWindow>())
     m_window->setWindowTitle(toQString(layout::kWindowCaption));
     // Task bars that show the icon's name show the caption.
     m_window->setWindowIconText(toQString(layout::kWindowCaption));
-    // The 16- and 32-pixel icon, each also at twice its size for screens at 200 %.
+    // The 16- and 32-pixel icon and their forms at 200 %, read when a size is first asked
+    // for; the 16-pixel icon at 200 % is the 32-pixel bitmap.
     QIcon icon;
-    for (const int size : {16, 32}) {
-        const QString name = QStringLiteral(":/icon-%1").arg(size);
-        QPixmap twice(name + QStringLiteral("@2x.png"));
-        twice.setDevicePixelRatio(2);
-        icon.addPixmap(QPixmap(name + QStringLiteral(".png")));
-        icon.addPixmap(twice);
-    }
+    icon.addFile(QStringLiteral(":/icon-16.png"), QSize(16, 16));
+    icon.addFile(QStringLiteral(":/icon-32.png"), QSize(32, 32));
+    icon.addFile(QStringLiteral(":/icon-32@2x.png"), QSize(64, 64));
     m_window->setWindowIcon(icon);
 
-    auto* clientArea = new ClientArea(m_window.get(), {QPixmap(QStringLiteral(":/logo.png")),
-                                                       QPixmap(QStringLiteral(":/logo@2x.png")),
-                                                       QPixmap(QStringLiteral(":/logo@3x.png"))});
+    auto* clientArea = new ClientArea(m_window.get(), QStringLiteral(":/logo"));
     m_window->setCentralWidget(clientArea);
     buildMenus();
     buildControls(clientArea);

@@ -80,17 +80,19 @@ void DeductionBox::keyReleaseEvent(QKeyEvent* event) {
     }
 }
 
-ClientArea::ClientArea(QWidget* parent, std::array<QPixmap, 3> logo)
-    : QWidget(parent), m_logo(std::move(logo)) {
-    for (std::size_t i = 0; i < m_logo.size(); ++i) {
-        m_logo[i].setDevicePixelRatio(static_cast<qreal>(i + 1));
-    }
-}
+ClientArea::ClientArea(QWidget* parent, QString logo)
+    : QWidget(parent), m_logoName(std::move(logo)) {}
 
-const QPixmap& ClientArea::logoFor(qreal devicePixelRatio) const {
+const QPixmap& ClientArea::logoFor(qreal devicePixelRatio) {
     const qreal needed = std::ceil(devicePixelRatio - 0.001);
-    const auto index = static_cast<std::size_t>(std::clamp(needed, 1.0, 3.0)) - 1;
-    return m_logo[index];
+    const int ratio = static_cast<int>(std::clamp(needed, 1.0, 3.0));
+    QPixmap& logo = m_logo[static_cast<std::size_t>(ratio - 1)];
+    if (logo.isNull()) {
+        logo.load(ratio == 1 ? m_logoName + QStringLiteral(".png")
+                             : m_logoName + QStringLiteral("@%1x.png").arg(ratio));
+        logo.setDevicePixelRatio(ratio);
+    }
+    return logo;
 }
 
 void ClientArea::paintEvent(QPaintEvent*) {

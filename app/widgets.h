@@ -53,16 +53,18 @@ inline constexpr int kBevelWidth = 2;
 // controls. Nothing in it is laid out; the controls keep their places when it is resized.
 class ClientArea final : public QWidget {
 public:
-    // The logo's bitmaps at 1×, 2× and 3× of its device-independent size.
-    ClientArea(QWidget* parent, std::array<QPixmap, 3> logo);
+    // The logo's bitmaps at 1×, 2× and 3× of its device-independent size are the files
+    // `logo`.png, `logo`@2x.png and `logo`@3x.png; each is read when first drawn.
+    ClientArea(QWidget* parent, QString logo);
     // The bitmap drawn at a device-pixel ratio: the smallest one at least as fine as the
     // screen, so that the logo is never scaled up.
-    const QPixmap& logoFor(qreal devicePixelRatio) const;
+    const QPixmap& logoFor(qreal devicePixelRatio);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    QString m_logoName;
     std::array<QPixmap, 3> m_logo;
 };
 
