@@ -1,5 +1,7 @@
 #include "app/fonts.h"
 
+#include <QApplication>
+#include <QFontDatabase>
 #include <QStringList>
 
 #include "app/utf8.h"
@@ -17,6 +19,43 @@ void installFontSubstitutes() {
                                 QStringLiteral("AR PL UKai TW"), QStringLiteral("LiSu")});
     QFont::insertSubstitutions(QStringLiteral("Times New Roman"),
                                {QStringLiteral("Liberation Serif"), QStringLiteral("Tinos")});
+}
+
+QString plainChineseFace() {
+    // Sans-serif faces with the Chinese of the mainland, most common first; then the faces
+    // installed for 宋体.
+    QStringList candidates{QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Source Han Sans SC"),
+                           QStringLiteral("WenQuanYi Micro Hei"),
+                           QStringLiteral("WenQuanYi Zen Hei"),
+                           QStringLiteral("Droid Sans Fallback")};
+    candidates += QFont::substitutes(QStringLiteral("宋体"));
+    const QStringList installed = QFontDatabase::families(QFontDatabase::SimplifiedChinese);
+    for (const QString& face : candidates) {
+        if (installed.contains(face, Qt::CaseInsensitive)) {
+            return face;
+        }
+    }
+    return {};
+}
+
+void usePlainFaceForDesktopChinese() {
+    const QString plain = plainChineseFace();
+    if (plain.isEmpty()) {
+        return;
+    }
+    // The application's font, and the fonts a desktop theme may give menus and message
+    // boxes of their own: each keeps its faces and gains the plain one after them, so that
+    // Latin text is unchanged and Chinese comes from the plain face.
+    for (const char* className : {static_cast<const char*>(nullptr), "QMenuBar", "QMenu",
+                                  "QMessageBox", "QMessageBoxLabel"}) {
+        QFont font = QApplication::font(className);
+        QStringList faces = font.families();
+        if (!faces.contains(plain)) {
+            faces.append(plain);
+        }
+        font.setFamilies(faces);
+        QApplication::setFont(font, className);
+    }
 }
 
 QFont fontFor(const window::layout::Font& font) {

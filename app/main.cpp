@@ -2,35 +2,33 @@
 // window is closed.
 #include <QApplication>
 #include <cstdio>
-#include <cstdlib>
 
 #include "app/fonts.h"
 #include "app/qt_window_platform.h"
+#include "app/start_up.h"
 #include "app/utf8.h"
 #include "window/build_settings.h"
 #include "window/calculator_form.h"
 
-namespace {
-
-bool isSet(const char* name) {
-    const char* value = std::getenv(name);
-    return value != nullptr && *value != '\0';
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
-    // Without a display Qt would abort with a trace; say plainly what to do instead.
-    if (!isSet("DISPLAY") && !isSet("WAYLAND_DISPLAY") && !isSet("QT_QPA_PLATFORM")) {
+    // Where there is no display to open, Qt would abort with a trace; say plainly what to do.
+    app::DisplayCheck display;
+    if (!display.problem().empty()) {
         std::fprintf(stderr,
-                     "wage-tax-calculator: no display to open the window on (DISPLAY is not "
-                     "set); to run it without one, use: xvfb-run -a %s\n",
-                     argv[0]);
+                     "wage-tax-calculator: no display to open the window on (%s); to run it "
+                     "without one, use: xvfb-run -a %s (xvfb-run is in the Debian package xvfb)\n",
+                     display.problem().c_str(), argv[0]);
         return 1;
     }
+    // The program keeps no state and starts nothing that outlives it.
+    app::StartRuntimeDirectory runtimeDirectory;
+    app::keepToTheSessionBus();
     QApplication application(argc, argv);
+    runtimeDirectory.done();
+    display.done();
     QGuiApplication::setDesktopFileName(app::toQString(window::kApplicationId));
     app::installFontSubstitutes();
+    app::usePlainFaceForDesktopChinese();
 
     app::QtWindowPlatform platform;
     window::CalculatorForm form(platform);

@@ -1,5 +1,6 @@
 #include "app/qt_window_platform.h"
 
+#include <xcb/xcb.h>
 #include <QAction>
 #include <QGuiApplication>
 #include <QIcon>
@@ -9,8 +10,10 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "app/fonts.h"
 #include "app/twips.h"
@@ -28,6 +31,57 @@ namespace layout = window::layout;
 namespace {
 
 const QColor kInputGreen(192, 255, 192);
+
+// The contrast ratio of two colours, from 1 to 21, by their relative luminance (sRGB).
+double contrast(const QColor& a, const QColor& b) {
+    const auto luminance = [](const QColor& colour) {
+        const auto linear = [](double c) {
+            return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) +
+               0.0722 * linear(colour.blueF());
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The palette's text colour where it reads well on the background (4.5 : 1, the usual
+// threshold); otherwise black or white, whichever reads better.
+QColor readableOn(const QColor& background, const QColor& preferred) {
+    constexpr double kReadable = 4.5;
+    if (contrast(preferred, background) >= kReadable) {
+        return preferred;
+    }
+    const QColor black(Qt::black);
+    const QColor white(Qt::white);
+    return contrast(black, background) >= contrast(white, background) ? black : white;
+}
+
+// Qt gives an X window the icon name as _NET_WM_ICON_NAME only; older task bars and window
+// managers read WM_ICON_NAME. It gets the window name's own encoding and text, which are the
+// caption's.
+void setX11IconName(QWidget& window) {
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (QGuiApplication::platformName() != QLatin1String("xcb") || x11 == nullptr ||
+        x11->connection() == nullptr) {
+        return;  // offscreen has an X interface of its own, without a window
+    }
+    xcb_connection_t* connection = x11->connection();
+    const auto id = static_cast<xcb_window_t>(window.winId());
+    xcb_get_property_reply_t* name = xcb_get_property_reply(
+        connection,
+        xcb_get_property(connection, 0, id, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, 1024),
+        nullptr);
+    if (name != nullptr && name->format == 8 && xcb_get_property_value_length(name) > 0) {
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_ICON_NAME,
+                            name->type, 8,
+                            static_cast<uint32_t>(xcb_get_property_value_length(name)),
+                            xcb_get_property_value(name));
+        xcb_flush(connection);
+    }
+    std::free(name);
+}
 
 std::size_t textBoxIndex(Control box) {
     switch (box) {
@@ -47,12 +101,17 @@ QtWindowPlatform::QtWindowPlatform() : m_window(std::make_unique<QMainWindow>())
                              Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                              Qt::WindowCloseButtonHint);
     m_window->setWindowTitle(toQString(layout::kWindowCaption));
+    // Task bars that show the icon's name show the caption.
+    m_window->setWindowIconText(toQString(layout::kWindowCaption));
+    // The 16- and 32-pixel icon and their forms at 200 %, read when a size is first asked
+    // for; the 16-pixel icon at 200 % is the 32-pixel bitmap.
     QIcon icon;
-    icon.addFile(QStringLiteral(":/icon-32.png"), QSize(32, 32));
     icon.addFile(QStringLiteral(":/icon-16.png"), QSize(16, 16));
+    icon.addFile(QStringLiteral(":/icon-32.png"), QSize(32, 32));
+    icon.addFile(QStringLiteral(":/icon-32@2x.png"), QSize(64, 64));
     m_window->setWindowIcon(icon);
 
-    auto* clientArea = new ClientArea(m_window.get(), QPixmap(QStringLiteral(":/logo.png")));
+    auto* clientArea = new ClientArea(m_window.get(), QStringLiteral(":/logo"));
     m_window->setCentralWidget(clientArea);
     buildMenus();
     buildControls(clientArea);
@@ -126,6 +185,10 @@ void QtWindowPlatform::buildControls(QWidget* clientArea) {
         }
     }
 
+    // Label3 names the deduction list: the relation a screen reader follows to say what the
+    // list is, where Qt names an editable list by its text.
+    m_labels[1]->setBuddy(m_deduction);
+
     for (const Control box : layout::kTextBoxes) {
         const bool active = box == layout::kFirstActiveBox;
         SetEnabled(box, active);
@@ -175,6 +238,7 @@ void QtWindowPlatform::deliverEventsTo(window::CalculatorForm& form) {
 
 void QtWindowPlatform::show() {
     m_window->show();
+    setX11IconName(*m_window);
     textBox(layout::kFirstActiveBox).setFocus(Qt::OtherFocusReason);
 }
 
@@ -215,15 +279,20 @@ Background QtWindowPlatform::GetBackground(Control box) const {
 void QtWindowPlatform::SetBackground(Control box, Background background) {
     m_backgrounds[textBoxIndex(box)] = background;
     AmountBox& target = textBox(box);
-    // The system's text-box colour is the style's own Base; green replaces it in every
-    // state, enabled or not. A disabled box keeps the normal text colour: its text is a
-    // result to be read, not a control out of use.
+    // The system's text-box colour is the palette's Base of an enabled box, on a disabled
+    // box too (Qt would grey it); green replaces it in every state. A disabled box keeps the
+    // normal text colour, since its text is a result to be read; and whatever the palette,
+    // the text stays readable on the box's background.
     QPalette palette = QGuiApplication::palette();
-    if (background == Background::InputGreen) {
-        palette.setColor(QPalette::Base, kInputGreen);
+    const QColor base = background == Background::InputGreen
+                            ? kInputGreen
+                            : palette.color(QPalette::Active, QPalette::Base);
+    const QColor text = readableOn(base, palette.color(QPalette::Active, QPalette::Text));
+    for (const QPalette::ColorGroup group :
+         {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        palette.setColor(group, QPalette::Base, base);
+        palette.setColor(group, QPalette::Text, text);
     }
-    palette.setColor(QPalette::Disabled, QPalette::Text,
-                     palette.color(QPalette::Active, QPalette::Text));
     target.setPalette(palette);
 }
 

@@ -2,6 +2,8 @@
 
 #include <QKeyEvent>
 #include <QPainter>
+#include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace app {
@@ -9,11 +11,14 @@ namespace app {
 AmountBox::AmountBox(QWidget* parent) : QLineEdit(parent) {
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     setMaxLength(std::numeric_limits<int>::max());  // Qt's default stops at 32767 characters
+    // The style's own frame is a thin rounded line in either look; the border is drawn here.
+    setFrame(false);
+    setTextMargins(kBevelWidth, kBevelWidth, kBevelWidth, kBevelWidth);
 }
 
 void AmountBox::setFlat(bool flat) {
     m_flat = flat;
-    setFrame(!flat);
+    update();
 }
 
 void AmountBox::keyReleaseEvent(QKeyEvent* event) {
@@ -24,12 +29,42 @@ void AmountBox::keyReleaseEvent(QKeyEvent* event) {
 }
 
 void AmountBox::paintEvent(QPaintEvent* event) {
-    QLineEdit::paintEvent(event);
-    if (m_flat) {
+    // The whole box in its background colour first: without a frame the style fills only a
+    // rounded rectangle.
+    {
         QPainter painter(this);
-        painter.setPen(palette().color(QPalette::Dark));
-        painter.drawRect(rect().adjusted(0, 0, -1, -1));
+        painter.fillRect(rect(), palette().color(QPalette::Base));
     }
+    QLineEdit::paintEvent(event);
+
+    // Lines of whole device-independent pixels, filled as rectangles: at any scale each is
+    // as many device pixels wide as the scale and keeps its colour to the edge.
+    QPainter painter(this);
+    const QPalette& colours = palette();
+    const int w = width();
+    const int h = height();
+    if (m_flat) {
+        const QColor line = colours.color(QPalette::Dark);
+        painter.fillRect(0, 0, w, 1, line);
+        painter.fillRect(0, h - 1, w, 1, line);
+        painter.fillRect(0, 0, 1, h, line);
+        painter.fillRect(w - 1, 0, 1, h, line);
+        return;
+    }
+    // Each ring: its top and left edges first, then its bottom and right ones over the
+    // corners they share, as a sunken edge is drawn.
+    const auto ring = [&](int inset, const QColor& topLeft, const QColor& bottomRight) {
+        const int left = inset;
+        const int top = inset;
+        const int right = w - 1 - inset;
+        const int bottom = h - 1 - inset;
+        painter.fillRect(left, top, right - left, 1, topLeft);
+        painter.fillRect(left, top, 1, bottom - top, topLeft);
+        painter.fillRect(left, bottom, right - left + 1, 1, bottomRight);
+        painter.fillRect(right, top, 1, bottom - top + 1, bottomRight);
+    };
+    ring(0, colours.color(QPalette::Dark), colours.color(QPalette::Light));
+    ring(1, colours.color(QPalette::Shadow), colours.color(QPalette::Midlight));
 }
 
 DeductionBox::DeductionBox(QWidget* parent) : QComboBox(parent) {
@@ -45,11 +80,29 @@ void DeductionBox::keyReleaseEvent(QKeyEvent* event) {
     }
 }
 
-ClientArea::ClientArea(QWidget* parent, QPixmap logo) : QWidget(parent), m_logo(std::move(logo)) {}
+ClientArea::ClientArea(QWidget* parent, QString logo)
+    : QWidget(parent), m_logoName(std::move(logo)) {}
+
+const QPixmap& ClientArea::logoFor(qreal devicePixelRatio) {
+    const qreal needed = std::ceil(devicePixelRatio - 0.001);
+    const int ratio = static_cast<int>(std::clamp(needed, 1.0, 3.0));
+    QPixmap& logo = m_logo[static_cast<std::size_t>(ratio - 1)];
+    if (logo.isNull()) {
+        logo.load(ratio == 1 ? m_logoName + QStringLiteral(".png")
+                             : m_logoName + QStringLiteral("@%1x.png").arg(ratio));
+        logo.setDevicePixelRatio(ratio);
+    }
+    return logo;
+}
 
 void ClientArea::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.drawPixmap(0, 0, m_logo);
+    const QPixmap& logo = logoFor(devicePixelRatioF());
+    // Drawn at its device-independent size; only a fractional scale such as 150 % scales the
+    // finer bitmap down.
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawPixmap(QRectF(QPointF(0, 0), logo.deviceIndependentSize()), logo,
+                       QRectF(logo.rect()));
 }
 
 }  // namespace app

@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QWidget>
+#include <array>
 #include <functional>
 
 // The few widgets whose behaviour the calculator needs beyond Qt's own.
@@ -14,7 +15,8 @@ namespace app {
 using KeyReleased = std::function<void()>;
 
 // A text box: single line, right-aligned, no length limit; it reports key releases after
-// the key has changed the text, and draws a plain border when flat.
+// the key has changed the text. It draws its own border: 3-D as the classic sunken box, a
+// two-pixel bevel dark above and left and light below and right; flat as one plain line.
 class AmountBox final : public QLineEdit {
 public:
     explicit AmountBox(QWidget* parent);
@@ -44,17 +46,26 @@ private:
     KeyReleased m_keyReleased;
 };
 
+// The width of the 3-D border, and of the margin inside either border.
+inline constexpr int kBevelWidth = 2;
+
 // The client area: the logo drawn at its own size at the top-left corner, behind the
 // controls. Nothing in it is laid out; the controls keep their places when it is resized.
 class ClientArea final : public QWidget {
 public:
-    ClientArea(QWidget* parent, QPixmap logo);
+    // The logo's bitmaps at 1×, 2× and 3× of its device-independent size are the files
+    // `logo`.png, `logo`@2x.png and `logo`@3x.png; each is read when first drawn.
+    ClientArea(QWidget* parent, QString logo);
+    // The bitmap drawn at a device-pixel ratio: the smallest one at least as fine as the
+    // screen, so that the logo is never scaled up.
+    const QPixmap& logoFor(qreal devicePixelRatio);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QPixmap m_logo;
+    QString m_logoName;
+    std::array<QPixmap, 3> m_logo;
 };
 
 }  // namespace app

@@ -14,10 +14,28 @@ need_packages() {
         return
     fi
     local sudo=()
-    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-    say "Installing Debian packages: ${missing[*]}"
-    "${sudo[@]}" apt-get update -qq
-    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
+    if [ "$(id -u)" -ne 0 ]; then
+        if ! command -v sudo >/dev/null; then
+            echo "Missing Debian packages: ${missing[*]}" >&2
+            echo "Installing them needs root, and sudo is not installed. Either run this" \
+                "command as root, or install them as root first:" >&2
+            echo "    apt-get install ${missing[*]}" >&2
+            exit 1
+        fi
+        sudo=(sudo)
+    fi
+    # The package manager's output goes to a log, shown only when it fails.
+    local log
+    log=$(mktemp "${TMPDIR:-/tmp}/wage-tax-apt.XXXXXX.log")
+    say "Installing Debian packages: ${missing[*]} (output in $log)"
+    if ! { "${sudo[@]}" apt-get update -qq &&
+        "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"; } \
+        >"$log" 2>&1; then
+        cat "$log" >&2
+        echo "Installing ${missing[*]} failed; the output above is also in $log" >&2
+        exit 1
+    fi
+    rm -f "$log"
 }
 
 # The fonts the window asks for, one package a line; the Debian package depends on the same.
@@ -35,8 +53,13 @@ FUZZ_PACKAGES=(clang-14 libclang-rt-14-dev)
 # server of its own, the X client library map-timer is built on, and Python for the script.
 BENCH_PACKAGES=(libbenchmark-dev pkgconf libxcb1-dev xvfb python3)
 
-# What the tests need besides: the validators of the installed menu entry and metadata.
-TEST_PACKAGES=(desktop-file-utils appstream)
+# The X client library, with which the program checks that it can open the display.
+BUILD_PACKAGES+=(libxcb1-dev)
+
+# What the tests need besides: the validators of the installed menu entry and metadata; and for
+# starting the real program, a private X server (xvfb-run), the X tools that read its window,
+# D-Bus's autolaunch, which the program must not set off, and a session bus of its own.
+TEST_PACKAGES=(desktop-file-utils appstream xvfb xauth x11-utils dbus-x11 dbus-daemon dbus-bin)
 
 # What making and checking the Debian package needs besides: dpkg-shlibdeps, which CPack runs
 # (with file) to find the dependencies, and lintian.

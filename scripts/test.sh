@@ -1,13 +1,47 @@
 #!/usr/bin/env bash
-# Builds the calculator and runs every test.
+# Builds the calculator and runs every test, and ends with one line that sums up every suite:
+# "tests: N passed, M failed". Fails when any test failed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/common.sh
 
+tests_passed=0
+tests_failed=0
+
+# add_test_counts PASSED FAILED: counts a suite's results into the summary.
+add_test_counts() {
+    tests_passed=$((tests_passed + $1))
+    tests_failed=$((tests_failed + $2))
+}
+
+# run_ctest BUILD_FOLDER [CTEST_ARGUMENTS...]: runs the tests of one build and counts them. A
+# suite whose summary cannot be read counts as one failure.
+run_ctest() {
+    local output summary total failed
+    output=$(mktemp)
+    ctest --test-dir "$1" --output-on-failure -j "$(nproc)" "${@:2}" 2>&1 | tee "$output" || true
+    summary=$(grep -E '^[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+' "$output" | tail -1 || true)
+    rm -f "$output"
+    if [[ $summary =~ ([0-9]+)\ tests?\ failed\ out\ of\ ([0-9]+) ]]; then
+        failed=${BASH_REMATCH[1]}
+        total=${BASH_REMATCH[2]}
+        add_test_counts $((total - failed)) "$failed"
+    else
+        echo "no test summary from the tests in $1" >&2
+        add_test_counts 0 1
+    fi
+}
+
+# The last line of the test command, and its status.
+report_tests() {
+    echo "tests: $tests_passed passed, $tests_failed failed"
+    [ "$tests_failed" -eq 0 ]
+}
+
 need_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
 configure_and_build build
 say "Running every test"
-ctest --test-dir build --output-on-failure -j "$(nproc)"
+run_ctest build
 
 # The same suite again under AddressSanitizer and UndefinedBehaviorSanitizer, where any report
 # fails the test that made it. The exhaustive checks, pure arithmetic over every cent, run in
@@ -17,10 +51,12 @@ export UBSAN_OPTIONS=print_stacktrace=1
 export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp"
 configure_and_build build-sanitize -DWAGE_TAX_SANITIZE=ON
 say "Running every test but the exhaustive checks under the sanitizers"
-ctest --test-dir build-sanitize --output-on-failure -j "$(nproc)" -LE exhaustive
+run_ctest build-sanitize -LE exhaustive
 
 # The fuzzers, built with clang, over their seed corpora and a short search from a fixed seed.
 need_packages "${FUZZ_PACKAGES[@]}"
 configure_and_build build-fuzz -DWAGE_TAX_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++-14
 say "Running the fuzzers over their corpora"
-ctest --test-dir build-fuzz --output-on-failure -j "$(nproc)"
+run_ctest build-fuzz
+
+report_tests

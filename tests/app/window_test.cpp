@@ -4,27 +4,34 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QGlyphRun>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
+#include <QRawFont>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextLayout>
 #include <QTimer>
 #include <QWheelEvent>
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "app/qt_window_platform.h"
 #include "window/build_settings.h"
 #include "window/calculator_form.h"
+#include "window/form_layout.h"
 
 // Failures show texts as the user reads them.
 void PrintTo(const QString& text, std::ostream* os) {
@@ -36,6 +43,67 @@ namespace {
 using window::Background;
 using window::Control;
 
+struct MissingWidget {};
+
+QString fromUtf8(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+const QString kCaption = fromUtf8(window::layout::kWindowCaption);
+
+// The contrast ratio of two colours (1 to 21), by their relative luminance in sRGB.
+double luminance(const QColor& colour) {
+    const auto linear = [](double c) {
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) +
+           0.0722 * linear(colour.blueF());
+}
+double contrast(const QColor& a, const QColor& b) {
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The faces that Qt draws the Chinese characters of `text` in, with `font`.
+QStringList facesOfChinese(const QString& text, const QFont& font) {
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    QStringList faces;
+    for (int i = 0; i < text.size(); ++i) {
+        if (text.at(i).script() != QChar::Script_Han) {
+            continue;
+        }
+        for (const QGlyphRun& run : layout.glyphRuns(i, 1)) {
+            faces.append(run.rawFont().familyName());
+        }
+    }
+    faces.removeDuplicates();
+    return faces;
+}
+
+// A plain face for Chinese: not one of the brush faces installed for 隶书, but a sans-serif
+// Chinese face or one of the Song faces installed for 宋体.
+::testing::AssertionResult isPlainChineseFace(const QStringList& faces) {
+    if (faces.isEmpty()) {
+        return ::testing::AssertionFailure() << "no Chinese glyphs drawn";
+    }
+    const QStringList brush = QFont::substitutes(QStringLiteral("隶书"));
+    QStringList plain{QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Source Han Sans SC"),
+                      QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("WenQuanYi Zen Hei"),
+                      QStringLiteral("Droid Sans Fallback")};
+    plain += QFont::substitutes(QStringLiteral("宋体"));
+    for (const QString& face : faces) {
+        if (brush.contains(face, Qt::CaseInsensitive) ||
+            !plain.contains(face, Qt::CaseInsensitive)) {
+            return ::testing::AssertionFailure() << "drawn in " << face.toStdString();
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
 class CalculatorWindow : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -46,10 +114,15 @@ protected:
     }
 
     QMainWindow& window() { return platform.mainWindow(); }
+    // A missing widget fails the test that looks for it, and only that test: the lookup
+    // never hands a null to its caller.
     template <typename Widget = QWidget>
     Widget* find(const char* name) {
         auto* found = window().findChild<Widget*>(QString::fromLatin1(name));
-        EXPECT_NE(found, nullptr) << name;
+        if (found == nullptr) {
+            ADD_FAILURE() << "no " << name << " in the window";
+            throw MissingWidget{};
+        }
         return found;
     }
     QLineEdit* box(const char* name) { return find<QLineEdit>(name); }
@@ -199,12 +272,18 @@ class MenuMessages : public CalculatorWindow, public ::testing::WithParamInterfa
 
 TEST_P(MenuMessages, ShowOneModalBoxWithTheTitleAndNoIcon) {
     QString shownText, shownTitle;
+    QStringList faces;
     QMessageBox::Icon shownIcon = QMessageBox::Critical;
     qsizetype buttons = 0;
     QTimer::singleShot(0, [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         ASSERT_NE(box, nullptr);
         shownText = box->text();
+        for (const QLabel* label : box->findChildren<QLabel*>()) {
+            if (label->text() == shownText) {
+                faces = facesOfChinese(shownText, label->font());
+            }
+        }
         shownTitle = box->windowTitle();
         shownIcon = box->icon();
         buttons = box->buttons().size();
@@ -217,6 +296,7 @@ TEST_P(MenuMessages, ShowOneModalBoxWithTheTitleAndNoIcon) {
                                 static_cast<qsizetype>(window::ApplicationTitle.size())));
     EXPECT_EQ(shownIcon, QMessageBox::NoIcon);
     EXPECT_EQ(buttons, 1);
+    EXPECT_TRUE(isPlainChineseFace(faces)) << "the message";
     EXPECT_TRUE(window().isVisible());
 }
 
@@ -302,19 +382,259 @@ TEST_F(CalculatorWindow, PaintsTheLogoAtTheTopLeftAndTheActiveBoxGreen) {
     EXPECT_EQ(image.pixelColor(insideText1 * ratio), QColor(192, 255, 192));
 }
 
-TEST(CalculatorProgram, WithoutADisplaySaysSoInOneLine) {
+TEST_F(CalculatorWindow, MenusDrawTheirChineseInAPlainFace) {
+    QMenuBar* bar = window().menuBar();
+    for (QAction* menu : bar->actions()) {
+        EXPECT_TRUE(isPlainChineseFace(facesOfChinese(menu->text(), bar->font())))
+            << "the menu bar's " << menu->text().toStdString();
+        for (QAction* item : menu->menu()->actions()) {
+            EXPECT_TRUE(isPlainChineseFace(facesOfChinese(item->text(), menu->menu()->font())))
+                << "the menu item " << item->text().toStdString();
+        }
+    }
+}
+
+// Where nothing is typed, inside the box and clear of its border.
+QColor backgroundOf(QWidget* box) {
+    const QImage image = box->grab().toImage();
+    return image.pixelColor(QPoint(6, box->height() / 2) * image.devicePixelRatio());
+}
+
+TEST_F(CalculatorWindow, DisabledBoxesHaveTheTextBoxBackgroundNotTheDialogGrey) {
+    const QColor textBox = QGuiApplication::palette().color(QPalette::Active, QPalette::Base);
+    EXPECT_EQ(backgroundOf(box("Text2")), textBox);
+    EXPECT_EQ(backgroundOf(box("Text3")), textBox);
+    EXPECT_EQ(backgroundOf(deduction()->lineEdit()), textBox);
+    QTest::mouseClick(find<QPushButton>("Command3"), Qt::LeftButton);
+    ASSERT_FALSE(box("Text1")->isEnabled());
+    EXPECT_EQ(backgroundOf(box("Text1")), textBox);
+    EXPECT_EQ(backgroundOf(box("Text2")), textBox);
+    EXPECT_EQ(backgroundOf(box("Text3")), QColor(192, 255, 192));
+}
+
+TEST_F(CalculatorWindow, TheIconNameIsTheCaption) {
+    EXPECT_EQ(window().windowIconText(), kCaption);
+}
+
+TEST_F(CalculatorWindow, Label3LabelsTheDeductionForAScreenReader) {
+    QAccessibleInterface* combo = QAccessible::queryAccessibleInterface(deduction());
+    ASSERT_NE(combo, nullptr);
+    QStringList labels;
+    // Each relation is given from the other side: Label3 is the combo's Label, which a screen
+    // reader on Linux reads as the combo's labelled-by relation.
+    for (const auto& [label, relation] : combo->relations(QAccessible::Label)) {
+        labels.append(label->object()->objectName());
+    }
+    EXPECT_EQ(labels, QStringList{QStringLiteral("Label3")});
+    EXPECT_EQ(find<QLabel>("Label3")->buddy(), deduction());
+}
+
+// The window at the screen's scale: the offscreen tests run once at 100 % and once more,
+// these only, at 200 % (QT_SCALE_FACTOR=2; see CMakeLists.txt).
+class WindowAtScale : public CalculatorWindow {};
+
+// The colour of the box's border `depth` device pixels in from each edge, at the middle of
+// the edge.
+struct Edges {
+    QColor top, left, bottom, right;
+};
+Edges edgesAt(const QImage& image, int depth) {
+    const int w = image.width();
+    const int h = image.height();
+    return {image.pixelColor(w / 2, depth), image.pixelColor(depth, h / 2),
+            image.pixelColor(w / 2, h - 1 - depth), image.pixelColor(w - 1 - depth, h / 4)};
+}
+
+TEST_F(WindowAtScale, ThreeDIsASunkenBevelAndFlatIsOnePlainLine) {
+    QTest::mouseClick(find<QPushButton>("Command1"), Qt::LeftButton);  // Text2, Text3 flat
+    for (const char* name : {"Text1", "Text2", "Text3"}) {
+        QLineEdit* target = box(name);
+        const QImage image = target->grab().toImage();
+        const int scale = static_cast<int>(image.devicePixelRatio());
+        ASSERT_EQ(image.width(), target->width() * scale);
+        const QPalette& colours = target->palette();
+        const QString base = colours.color(QPalette::Base).name();
+        const bool flat = std::string_view(name) != "Text1";
+        for (int depth = 0; depth < 2 * scale; ++depth) {
+            const Edges edge = edgesAt(image, depth);
+            SCOPED_TRACE(::testing::Message()
+                         << name << " at depth " << depth << " of scale " << scale);
+            if (flat) {
+                // One line of one colour all round, then the box's background.
+                const QString line = depth < scale ? colours.color(QPalette::Dark).name() : base;
+                EXPECT_EQ(edge.top.name(), line);
+                EXPECT_EQ(edge.left.name(), line);
+                EXPECT_EQ(edge.bottom.name(), line);
+                EXPECT_EQ(edge.right.name(), line);
+                continue;
+            }
+            // Two lines, each as many device pixels wide as the scale: dark above and left,
+            // light below and right.
+            const bool outer = depth < scale;
+            EXPECT_EQ(edge.top.name(),
+                      colours.color(outer ? QPalette::Dark : QPalette::Shadow).name());
+            EXPECT_EQ(edge.left.name(), edge.top.name());
+            EXPECT_EQ(edge.bottom.name(),
+                      colours.color(outer ? QPalette::Light : QPalette::Midlight).name());
+            EXPECT_EQ(edge.right.name(), edge.bottom.name());
+            EXPECT_LT(luminance(edge.top), luminance(edge.bottom));
+            EXPECT_NE(edge.top.name(), base);
+        }
+        const Edges inside = edgesAt(image, 2 * scale);
+        EXPECT_EQ(inside.top.name(), base) << name;
+        EXPECT_EQ(inside.left.name(), base) << name;
+        EXPECT_EQ(inside.bottom.name(), base) << name;
+    }
+}
+
+TEST_F(WindowAtScale, TheLogoAndTheIconAreDrawnAtTheScreensPixelRatio) {
+    QWidget* client = window().centralWidget();
+    const QImage drawn = client->grab(QRect(0, 0, 80, 82)).toImage();
+    const int scale = static_cast<int>(drawn.devicePixelRatio());
+    ASSERT_EQ(drawn.size(), QSize(80, 82) * scale);
+    // Every opaque pixel of the bitmap made for this ratio, one to one: not a smaller bitmap
+    // scaled up.
+    const QImage bitmap(scale == 1 ? QStringLiteral(":/logo.png")
+                                   : QStringLiteral(":/logo@%1x.png").arg(scale));
+    ASSERT_EQ(bitmap.size(), drawn.size());
+    int opaque = 0;
+    int differing = 0;
+    for (int y = 0; y < bitmap.height(); ++y) {
+        for (int x = 0; x < bitmap.width(); ++x) {
+            const QColor want = bitmap.pixelColor(x, y);
+            if (want.alpha() == 255) {
+                ++opaque;
+                differing += drawn.pixelColor(x, y).rgb() != want.rgb() ? 1 : 0;
+            }
+        }
+    }
+    EXPECT_GT(opaque, 80 * 82 * scale * scale / 2);
+    EXPECT_EQ(differing, 0) << "of " << opaque << " opaque pixels";
+
+    const QIcon icon = window().windowIcon();
+    for (const int size : {16, 32}) {
+        EXPECT_EQ(icon.pixmap(QSize(size, size), scale).size(), QSize(size, size) * scale) << size;
+    }
+}
+
+class DarkDesktop : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_light = QApplication::palette();
+        QPalette dark;
+        dark.setColor(QPalette::Window, QColor(0x30, 0x30, 0x30));
+        dark.setColor(QPalette::WindowText, Qt::white);
+        dark.setColor(QPalette::Base, QColor(0x20, 0x20, 0x20));
+        dark.setColor(QPalette::AlternateBase, QColor(0x30, 0x30, 0x30));
+        dark.setColor(QPalette::Text, Qt::white);
+        dark.setColor(QPalette::Button, QColor(0x30, 0x30, 0x30));
+        dark.setColor(QPalette::ButtonText, Qt::white);
+        dark.setColor(QPalette::Disabled, QPalette::Text, QColor(0x60, 0x60, 0x60));
+        dark.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0x60, 0x60, 0x60));
+        QApplication::setPalette(dark);
+        platform = std::make_unique<app::QtWindowPlatform>();
+        form = std::make_unique<window::CalculatorForm>(*platform);
+        form->FormLoad();
+        platform->deliverEventsTo(*form);
+        platform->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&platform->mainWindow()));
+    }
+    void TearDown() override {
+        form.reset();
+        platform.reset();
+        QApplication::setPalette(m_light);
+    }
+
+    QLineEdit* box(const char* name) {
+        auto* found = platform->mainWindow().findChild<QLineEdit*>(QString::fromLatin1(name));
+        if (found == nullptr) {
+            ADD_FAILURE() << "no " << name << " in the window";
+            throw MissingWidget{};
+        }
+        return found;
+    }
+    // The strongest contrast between the box's background and anything drawn inside its
+    // border: its text.
+    double textContrast(QLineEdit* target) {
+        const QImage image = target->grab().toImage();
+        const int scale = static_cast<int>(image.devicePixelRatio());
+        const QColor background = image.pixelColor(3 * scale, image.height() / 2);
+        double best = 1;
+        for (int y = 3 * scale; y < image.height() - 3 * scale; ++y) {
+            for (int x = 3 * scale; x < image.width() - 3 * scale; ++x) {
+                best = std::max(best, contrast(image.pixelColor(x, y), background));
+            }
+        }
+        return best;
+    }
+
+    std::unique_ptr<app::QtWindowPlatform> platform;
+    std::unique_ptr<window::CalculatorForm> form;
+
+private:
+    QPalette m_light;
+};
+
+TEST_F(DarkDesktop, TheTextInEveryBoxStaysReadable) {
+    struct Step {
+        const char* button;
+        const char* box;
+        const char* typed;
+    };
+    for (const Step& step : {Step{"Command1", "Text1", "36000"}, Step{"Command2", "Text2", "1080"},
+                             Step{"Command3", "Text3", "34920"}}) {
+        QTest::mouseClick(platform->mainWindow().findChild<QPushButton*>(step.button),
+                          Qt::LeftButton);
+        QTest::keyClicks(box(step.box), QString::fromLatin1(step.typed));
+        box(step.box)->clearFocus();  // no caret: only the text is measured
+        for (const char* name : {"Text1", "Text2", "Text3"}) {
+            QLineEdit* target = box(name);
+            ASSERT_FALSE(target->text().isEmpty()) << name;
+            EXPECT_GE(textContrast(target), 4.5)
+                << name << " showing " << target->text().toStdString() << " after " << step.button;
+        }
+    }
+}
+
+struct NoDisplayCase {
+    const char* name;
+    const char* display;  // nullptr: unset
+};
+void PrintTo(const NoDisplayCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class CalculatorProgramWithout : public ::testing::TestWithParam<NoDisplayCase> {};
+
+TEST_P(CalculatorProgramWithout, ADisplaySaysSoInOneLineAndEndsWithStatus1) {
     QProcess program;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
         environment.remove(QString::fromLatin1(name));
     }
+    if (GetParam().display != nullptr) {
+        environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(GetParam().display));
+    }
     program.setProcessEnvironment(environment);
     program.start(QStringLiteral(CALCULATOR_PROGRAM), {});
     ASSERT_TRUE(program.waitForFinished(10000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 1);
     const QString errors = QString::fromUtf8(program.readAllStandardError());
+    EXPECT_TRUE(
+        errors.startsWith(QStringLiteral("wage-tax-calculator: no display to open the window on")))
+        << errors.toStdString();
     EXPECT_TRUE(errors.contains(QStringLiteral("xvfb-run"))) << errors.toStdString();
     EXPECT_EQ(errors.count(QLatin1Char('\n')), 1) << errors.toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Start, CalculatorProgramWithout,
+    ::testing::Values(NoDisplayCase{"DisplayUnset", nullptr},
+                      // No X server listens there: a display number far above any in use.
+                      NoDisplayCase{"DisplayThatCannotBeOpened", ":64999"}),
+    [](const ::testing::TestParamInfo<NoDisplayCase>& info) {
+        return std::string(info.param.name);
+    });
 
 }  // namespace
