@@ -633,8 +633,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(NoDisplayCase{"DisplayUnset", nullptr},
                       // No X server listens there: a display number far above any in use.
                       NoDisplayCase{"DisplayThatCannotBeOpened", ":64999"}),
-    [](const ::testing::TestParamInfo<NoDisplayCase>& info) {
-        return std::string(info.param.name);
+    [](const ::testing::TestParamInfo<NoDisplayCase>& test) {
+        return std::string(test.param.name);
     });
 
 }  // namespace
