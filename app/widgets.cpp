@@ -36,6 +36,13 @@ DeductionBox::DeductionBox(QWidget* parent) : QComboBox(parent) {
     setEditable(true);
     setInsertPolicy(QComboBox::NoInsert);
     setCompleter(nullptr);  // no inline completion: what the user types is what the field holds
+    // activated comes for every choice of a list item, by mouse, keyboard or wheel, also of
+    // the item already shown, and after the item's text is in the field.
+    QObject::connect(this, &QComboBox::activated, this, [this](int) {
+        if (m_listChoice) {
+            m_listChoice();
+        }
+    });
 }
 
 void DeductionBox::keyReleaseEvent(QKeyEvent* event) {

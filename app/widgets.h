@@ -30,18 +30,21 @@ private:
     bool m_flat = false;
 };
 
-// The editable deduction-standard list: it reports key releases in its text field. Its
-// list keeps the presets only; what the user types is never added to it.
+// The editable deduction-standard list: it reports key releases in its text field, and
+// the list's activation as a list choice. Its list keeps the presets only; what the user
+// types is never added to it.
 class DeductionBox final : public QComboBox {
 public:
     explicit DeductionBox(QWidget* parent);
     void onKeyReleased(KeyReleased callback) { m_keyReleased = std::move(callback); }
+    void onListChoice(std::function<void()> callback) { m_listChoice = std::move(callback); }
 
 protected:
     void keyReleaseEvent(QKeyEvent* event) override;
 
 private:
     KeyReleased m_keyReleased;
+    std::function<void()> m_listChoice;
 };
 
 // The client area: the logo drawn at its own size at the top-left corner, behind the

@@ -175,7 +175,7 @@ std::uint64_t hashOf(const window::HeadlessPlatform& platform, const window::Cal
 [[noreturn]] void fail(std::size_t action, const char* what,
                        const window::HeadlessPlatform& platform) {
     std::fprintf(stderr, "after action %zu: %s\n", action + 1, what);
-    for (const Control box : window::layout::kTextBoxes) {
+    for (const window::TextBox box : window::layout::kTextBoxes) {
         const auto& state = platform.state(box);
         std::fprintf(stderr, "  %.*s \"%.200s\"%s%s\n",
                      static_cast<int>(window::controlName(box).size()),
@@ -194,7 +194,7 @@ bool isResultText(const std::string& text) {
 
 void checkBoxes(std::size_t action, const window::HeadlessPlatform& platform) {
     int green = 0;
-    for (const Control box : window::layout::kTextBoxes) {
+    for (const window::TextBox box : window::layout::kTextBoxes) {
         const auto& state = platform.state(box);
         const bool isGreen = state.background == Background::InputGreen;
         green += isGreen;
@@ -214,9 +214,9 @@ void checkBoxes(std::size_t action, const window::HeadlessPlatform& platform) {
 void play(window::HeadlessUser& user, const Action& action) {
     switch (action.kind) {
         case Kind::Type: user.type(action.control, action.text); break;
-        case Kind::Paste: user.paste(action.control, action.text); break;
+        case Kind::Paste: user.set(action.control, action.text); break;
         case Kind::Backspace: user.backspace(action.control, action.count); break;
-        case Kind::Key: user.pressKeyWithoutText(action.control); break;
+        case Kind::Key: user.key(action.control); break;
         case Kind::Choose:
             user.choose(window::layout::kDeductionPresets[static_cast<std::size_t>(action.count)]);
             break;
