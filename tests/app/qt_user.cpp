@@ -73,9 +73,9 @@ QLineEdit& QtUser::field(Control box) {
 
 QPoint QtUser::endOfField(Control box) {
     // Text boxes are right-aligned and Combo1's field left-aligned; a click just inside the
-    // right edge of either lands after the last character.
+    // right edge of either, near the bottom, lands after the last character.
     const QLineEdit& edit = field(box);
-    return QPoint(edit.width() - 3, edit.height() / 2);
+    return QPoint(edit.width() - 3, edit.height() - 3);
 }
 
 bool QtUser::clickInto(Control box) {
@@ -85,21 +85,8 @@ bool QtUser::clickInto(Control box) {
     // The user clicks on what the box shows: its text laid out and painted first, so that
     // the click finds the end of the text where it is drawn.
     QCoreApplication::processEvents();
-    waitOutTripleClick();
     QTest::mouseClick(&field(box), Qt::LeftButton, Qt::NoModifier, endOfField(box));
     return true;
-}
-
-void QtUser::waitOutTripleClick() {
-    // A click within the double-click time of a triple click would be its fourth click,
-    // which selects the whole text again.
-    if (m_sinceTripleClick.isValid()) {
-        const qint64 left = QApplication::doubleClickInterval() + 5 - m_sinceTripleClick.elapsed();
-        if (left > 0) {
-            QTest::qWait(static_cast<int>(left));
-        }
-        m_sinceTripleClick.invalidate();
-    }
 }
 
 void QtUser::type(Control box, std::string_view text) {
@@ -123,14 +110,15 @@ void QtUser::set(Control box, std::string_view text) {
     if (!clickInto(box)) {
         return;
     }
-    // A triple click selects the whole text: a double click, and a press soon after it. On
-    // a busy machine the press may come too late, and the user clicks three times again.
+    // A triple click selects the whole text: a double click, and a press soon after it at
+    // the same spot. It is made near the top edge, away from where the other clicks land,
+    // so that the click after it is no fourth click, which would select all again. On a
+    // busy machine the press may come too late, and the user clicks three times again.
     QLineEdit& edit = field(box);
+    const QPoint nearTheTop(edit.width() - 3, 2);
     for (int attempt = 0; attempt < 10 && edit.selectedText() != edit.text(); ++attempt) {
-        waitOutTripleClick();
-        QTest::mouseDClick(&edit, Qt::LeftButton, Qt::NoModifier, endOfField(box));
-        QTest::mouseClick(&edit, Qt::LeftButton, Qt::NoModifier, endOfField(box));
-        m_sinceTripleClick.start();
+        QTest::mouseDClick(&edit, Qt::LeftButton, Qt::NoModifier, nearTheTop);
+        QTest::mouseClick(&edit, Qt::LeftButton, Qt::NoModifier, nearTheTop);
     }
     pasteWithCtrlV(box, text);
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QElapsedTimer>
 #include <QPoint>
 #include <QString>
 #include <string>
@@ -51,13 +50,11 @@ private:
     QPoint endOfField(window::Control box);
     void pasteWithCtrlV(window::Control box, std::string_view text);
     bool closed() const;
-    void waitOutTripleClick();
 
     app::QtWindowPlatform& m_platform;
     window::CalculatorForm& m_form;
     std::vector<std::string> m_messages;
     bool m_closed = false;
-    QElapsedTimer m_sinceTripleClick;
 };
 
 }  // namespace app_testing
