@@ -109,6 +109,9 @@ void QtWindowPlatform::buildControls(QWidget* clientArea) {
                 for (const std::string_view preset : layout::kDeductionPresets) {
                     deduction->addItem(toQString(preset));
                 }
+                // The list's current entry is the one the field shows, so that the list
+                // opens on it and the first step of an arrow key or the wheel moves from it.
+                deduction->setCurrentIndex(deduction->findText(text));
                 deduction->setEditText(text);
                 created = deduction;
                 break;
