@@ -28,10 +28,10 @@ namespace {
 constexpr int kTwipsPerPixel = 15;
 const QColor kInputGreen(192, 255, 192);
 
-// Waits, up to a second, until `done` holds.
+// Waits, up to `milliseconds`, until `done` holds.
 template <typename Condition>
-void waitUntil(Condition done) {
-    for (int i = 0; i < 1000 && !done(); ++i) {
+void waitUntil(Condition done, int milliseconds = 1000) {
+    for (int i = 0; i < milliseconds && !done(); ++i) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
         if (!done()) {
             QTest::qWait(1);
@@ -160,12 +160,13 @@ void QtUser::choose(std::string_view preset) {
     const QModelIndex index = view->model()->index(combo.findText(app::toQString(preset)), 0);
     view->scrollTo(index);
     // The open list ignores the release of a click that comes within a double-click time of
-    // the one that opened it; the user clicks the entry again until it takes.
+    // the one that opened it (by its timer, which may come a little late); the user clicks
+    // the entry again until it takes.
     for (int attempt = 0; attempt < 10 && view->isVisible(); ++attempt) {
-        QTest::qWait(QApplication::doubleClickInterval() + 5);
+        QTest::qWait(2 * QApplication::doubleClickInterval() + 10);
         QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier,
                           view->visualRect(index).center());
-        waitUntil([view] { return !view->isVisible(); });
+        waitUntil([view] { return !view->isVisible(); }, 200);
     }
 }
 
