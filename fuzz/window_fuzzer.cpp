@@ -9,6 +9,10 @@
 //   r BOX N TEXT\n  paste TEXT repeated 16 × N times     b BOX N        Backspace N % 16 times
 //   k BOX           a key release that changes no text   c N            choose list entry N % 3
 //   C N             click Command1..3 ('1' to '3')       m N            menu item N % 4
+//   P BOX TEXT\n    paste TEXT at the end of the text    T              Tab
+//   f BOX           a mouse click into BOX               e BOX          Return in BOX
+//   w N             the wheel over Combo1, up if N even  a N            an arrow key in Combo1
+//   x               the frame's close command
 // BOX is a byte: '1', '2', '3' for Text1..3, '0' for Combo1 (the byte modulo 4). For the
 // menu, '0' is quit, '1' How, '2' about, '3' download. A missing last "\n" ends the text.
 
@@ -32,8 +36,24 @@ namespace {
 using window::Background;
 using window::Control;
 using window::layout::MenuItem;
+using window::scenario::Way;
 
-enum class Kind { Type, Paste, Backspace, Key, Choose, Click, Menu };
+enum class Kind {
+    Type,
+    Paste,
+    PasteAtEnd,
+    Backspace,
+    Key,
+    Choose,
+    Click,
+    Menu,
+    Tab,
+    Focus,
+    Wheel,
+    Arrow,
+    Enter,
+    Close
+};
 
 struct Action {
     Kind kind;
@@ -117,6 +137,17 @@ std::vector<Action> decode(std::string_view bytes) {
                 actions.push_back({Kind::Menu, Control::Text1, {}, 0, kItems[in.byte() % 4]});
                 break;
             }
+            case 'P': {
+                const Control box = boxOf(in.byte());
+                actions.push_back({Kind::PasteAtEnd, box, std::string(in.line())});
+                break;
+            }
+            case 'T': actions.push_back({Kind::Tab, Control::Text1, {}}); break;
+            case 'f': actions.push_back({Kind::Focus, boxOf(in.byte()), {}}); break;
+            case 'e': actions.push_back({Kind::Enter, boxOf(in.byte()), {}}); break;
+            case 'w': actions.push_back({Kind::Wheel, Control::Combo1, {}, in.byte() % 2}); break;
+            case 'a': actions.push_back({Kind::Arrow, Control::Combo1, {}, in.byte() % 2}); break;
+            case 'x': actions.push_back({Kind::Close, Control::Text1, {}}); break;
             default: break;
         }
     }
@@ -222,14 +253,22 @@ void play(window::HeadlessUser& user, const Action& action) {
             break;
         case Kind::Click: user.click(action.control); break;
         case Kind::Menu: user.click(action.item); break;
+        case Kind::PasteAtEnd: user.paste(action.control, action.text); break;
+        case Kind::Tab: user.tab(); break;
+        case Kind::Focus: user.focus(action.control); break;
+        case Kind::Enter: user.enter(action.control); break;
+        case Kind::Wheel: user.wheel(action.count == 0 ? Way::Up : Way::Down); break;
+        case Kind::Arrow: user.arrow(action.count == 0 ? Way::Up : Way::Down); break;
+        case Kind::Close: user.close(); break;
     }
 }
 
 bool writesCombo1(const Action& action) {
-    return action.kind == Kind::Choose ||
+    return action.kind == Kind::Choose || action.kind == Kind::Wheel ||
+           action.kind == Kind::Arrow ||
            (action.control == Control::Combo1 &&
             (action.kind == Kind::Type || action.kind == Kind::Paste ||
-             action.kind == Kind::Backspace));
+             action.kind == Kind::PasteAtEnd || action.kind == Kind::Backspace));
 }
 
 // Plays the actions on a new window and returns the state's hash after each of them.
