@@ -41,10 +41,11 @@ need_packages() {
 # The fonts the window asks for, one package a line; the Debian package depends on the same.
 mapfile -t FONT_PACKAGES <"$(dirname "${BASH_SOURCE[0]}")/../packaging/font-packages"
 
-# What every build needs: the compiler, CMake, Qt 6 Widgets, the fonts, and rsvg-convert to
-# draw the installed icons.
-BUILD_PACKAGES=(g++ cmake ninja-build libgtest-dev libgmock-dev qt6-base-dev libgl-dev
-                "${FONT_PACKAGES[@]}" librsvg2-bin)
+# What every build needs: the compiler, CMake, Qt 6 Widgets (and Qt's window-system interface,
+# through which the real-window player turns the mouse wheel and closes the frame as the
+# window system would), the fonts, and rsvg-convert to draw the installed icons.
+BUILD_PACKAGES=(g++ cmake ninja-build libgtest-dev libgmock-dev qt6-base-dev
+                qt6-base-private-dev libgl-dev "${FONT_PACKAGES[@]}" librsvg2-bin)
 
 # What the fuzzers need besides: clang with libFuzzer and the sanitizers' runtimes.
 FUZZ_PACKAGES=(clang-14 libclang-rt-14-dev)

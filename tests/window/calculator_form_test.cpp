@@ -30,6 +30,7 @@ using window::CalculatorForm;
 using window::Control;
 using window::HeadlessPlatform;
 using window::Look;
+using window::TextBox;
 
 constexpr Control kEveryControl[] = {Control::Text1,    Control::Text2,    Control::Text3,
                                      Control::Combo1,   Control::Label2,   Control::Label3,
@@ -91,7 +92,7 @@ TEST_F(FormAfterATaxableWage, DirectionButtonsComputeNothing) {
     EXPECT_EQ(platform.GetText(Control::Text1), "");
     EXPECT_EQ(platform.GetText(Control::Text2), "0");
     EXPECT_EQ(platform.GetText(Control::Text3), "0");
-    EXPECT_EQ(platform.GetBackground(Control::Text1), Background::InputGreen);
+    EXPECT_EQ(platform.GetBackground(TextBox::Text1), Background::InputGreen);
     EXPECT_EQ(platform.state(Control::Label2).text, window::layout::kTaxableWageNote);
 }
 
@@ -111,7 +112,7 @@ TEST_F(FormAfterATaxableWage, MenuItemsShowTheirMessagesAndChangeNoControl) {
 
 TEST_F(FormAfterATaxableWage, DeductionChangeWithNoGreenBoxChangesNothing) {
     // The window's own controls always leave one box green; the handlers must still cope.
-    for (const Control box : window::layout::kTextBoxes) {
+    for (const TextBox box : window::layout::kTextBoxes) {
         platform.SetBackground(box, Background::WindowBackground);
     }
     platform.SetText(Control::Combo1, "0");
@@ -123,7 +124,7 @@ TEST_F(FormAfterATaxableWage, DeductionChangeWithNoGreenBoxChangesNothing) {
 }
 
 TEST_F(FormAfterATaxableWage, OnlyTheFirstGreenBoxCounts) {
-    platform.SetBackground(Control::Text3, Background::InputGreen);
+    platform.SetBackground(TextBox::Text3, Background::InputGreen);
     platform.SetText(Control::Combo1, "60000");
     form.Combo1Click();
     // The taxable-wage direction again, with the new deduction; Text3 is a result box.
