@@ -40,6 +40,13 @@ TEST_PACKAGES=(desktop-file-utils appstream)
 # (with file) to find the dependencies, and lintian.
 PACKAGE_PACKAGES=(dpkg-dev file lintian)
 
+# What the Windows build needs besides: the MinGW-w64 cross compiler (posix threads), the host
+# Qt tools (moc, rcc, uic) of the same version as the Qt built for Windows, dpkg-source to
+# unpack Debian's Qt source, NSIS for the installer, zip, and for the tests Wine, an X server of
+# its own and xdotool, imagemagick for the screenshot.
+WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix qt6-base-dev qt6-base-dev-tools dpkg-dev nsis zip
+                  wine wine64 xvfb xauth xdotool imagemagick)
+
 configure_and_build() {
     say "Configuring with CMake into $1/"
     cmake -S . -B "$1" -G Ninja "${@:2}"
