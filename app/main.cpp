@@ -8,6 +8,7 @@
 #include "app/qt_window_platform.h"
 #include "window/calculator_form.h"
 
+#ifndef Q_OS_WIN
 namespace {
 
 bool isSet(const char* name) {
@@ -16,9 +17,12 @@ bool isSet(const char* name) {
 }
 
 }  // namespace
+#endif
 
 int main(int argc, char** argv) {
-    // Without a display Qt would abort with a trace; say plainly what to do instead.
+#ifndef Q_OS_WIN
+    // Without a display Qt would abort with a trace; say plainly what to do instead. Windows
+    // always has its desktop, and no DISPLAY.
     if (!isSet("DISPLAY") && !isSet("WAYLAND_DISPLAY") && !isSet("QT_QPA_PLATFORM")) {
         std::fprintf(stderr,
                      "wage-tax-calculator: no display to open the window on (DISPLAY is not "
@@ -26,6 +30,7 @@ int main(int argc, char** argv) {
                      argv[0]);
         return 1;
     }
+#endif
     QApplication application(argc, argv);
     QGuiApplication::setDesktopFileName(QStringLiteral(WAGE_TAX_APP_ID));
     app::installFontSubstitutes();

@@ -19,8 +19,8 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstdio>
 #include <cmath>
+#include <cstdio>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -31,6 +31,11 @@
 #include "window/form_layout.h"
 #include "window/headless_platform.h"
 #include "window/headless_user.h"
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
 
 namespace {
 
@@ -304,6 +309,13 @@ std::optional<float> readTwips(std::string_view text) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef _WIN32
+    // Scenarios and their output are UTF-8 text with "\n" line ends on every system: in text
+    // mode Windows would write "\r\n" and stop reading at a pasted Ctrl+Z.
+    for (FILE* stream : {stdin, stdout, stderr}) {
+        _setmode(_fileno(stream), _O_BINARY);
+    }
+#endif
     window::ScreenTwips screen = HeadlessPlatform::kDefaultScreen;
     if (argc == 4 && std::string_view(argv[1]) == "--screen") {
         const auto width = readTwips(argv[2]);

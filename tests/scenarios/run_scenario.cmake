@@ -25,7 +25,8 @@ if(first MATCHES "^# args: (.*)$")
   separate_arguments(arguments UNIX_COMMAND "${CMAKE_MATCH_1}")
 endif()
 
-execute_process(COMMAND ${RUNNER} ${arguments}
+# EMULATOR, where given, runs a runner built for another system (Wine for Windows).
+execute_process(COMMAND ${EMULATOR} ${RUNNER} ${arguments}
                 INPUT_FILE ${played}
                 OUTPUT_VARIABLE output
                 ERROR_VARIABLE errors
