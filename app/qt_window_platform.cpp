@@ -73,8 +73,11 @@ QtWindowPlatform::QtWindowPlatform() : m_window(std::make_unique<QMainWindow>())
     buildMenus();
     buildControls(clientArea);
 
+    // The main window gives its menu bar the height for the window's width, which on Windows
+    // is a pixel more than the bar's size hint: add that, so that the client area is exact.
     const QSize client(toPixels(layout::kClientWidth), toPixels(layout::kClientHeight));
-    m_window->resize(client.width(), client.height() + m_window->menuBar()->sizeHint().height());
+    m_window->resize(client.width(),
+                     client.height() + m_window->menuBar()->heightForWidth(client.width()));
 }
 
 QtWindowPlatform::~QtWindowPlatform() = default;
