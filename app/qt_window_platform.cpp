@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 #include "app/fonts.h"
 #include "app/utf8.h"
@@ -45,14 +46,11 @@ QRect toPixels(const layout::ControlLayout& control) {
 
 const QColor kInputGreen(192, 255, 192);
 
-std::size_t textBoxIndex(Control box) {
-    switch (box) {
-        case Control::Text1: return 0;
-        case Control::Text2: return 1;
-        case Control::Text3: return 2;
-        default: break;
-    }
-    Q_UNREACHABLE();
+std::size_t indexOf(Control control) {
+    return static_cast<std::size_t>(control);
+}
+std::size_t indexOf(window::TextBox box) {
+    return static_cast<std::size_t>(box);
 }
 
 }  // namespace
@@ -94,7 +92,7 @@ void QtWindowPlatform::buildMenus() {
         }
         QAction* action = menu->addAction(toQString(item.caption));
         action->setObjectName(toQString(item.name));
-        m_menuItems[i] = action;
+        m_menuItems[static_cast<std::size_t>(item.item)] = action;
     }
 }
 
@@ -106,36 +104,35 @@ void QtWindowPlatform::buildControls(QWidget* clientArea) {
             case layout::Kind::TextBox: {
                 auto* box = new AmountBox(clientArea);
                 box->setText(text);
-                m_textBoxes[textBoxIndex(control.control)] = box;
                 created = box;
                 break;
             }
             case layout::Kind::ComboBox: {
-                m_deduction = new DeductionBox(clientArea);
+                auto* deduction = new DeductionBox(clientArea);
                 for (const std::string_view preset : layout::kDeductionPresets) {
-                    m_deduction->addItem(toQString(preset));
+                    deduction->addItem(toQString(preset));
                 }
-                m_deduction->setEditText(text);
-                created = m_deduction;
+                // The list's current entry is the one the field shows, so that the list
+                // opens on it and the first step of an arrow key or the wheel moves from it.
+                deduction->setCurrentIndex(deduction->findText(text));
+                deduction->setEditText(text);
+                created = deduction;
                 break;
             }
             case layout::Kind::Label: {
                 auto* label = new QLabel(text, clientArea);
                 label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-                m_labels[control.control == Control::Label2 ? 0 : 1] = label;
                 created = label;
                 break;
             }
             case layout::Kind::Button: {
                 auto* button = new QPushButton(text, clientArea);
                 button->setAutoDefault(false);  // Enter and Esc press no button
-                const auto index = static_cast<std::size_t>(control.control) -
-                                   static_cast<std::size_t>(Control::Command1);
-                m_buttons[index] = button;
                 created = button;
                 break;
             }
         }
+        m_widgets[indexOf(control.control)] = created;
         created->setObjectName(toQString(window::controlName(control.control)));
         created->setGeometry(toPixels(control));
         created->setFont(fontFor(control.font));
@@ -145,7 +142,7 @@ void QtWindowPlatform::buildControls(QWidget* clientArea) {
         }
     }
 
-    for (const Control box : layout::kTextBoxes) {
+    for (const window::TextBox box : layout::kTextBoxes) {
         const bool active = box == layout::kFirstActiveBox;
         SetEnabled(box, active);
         SetBackground(box, active ? Background::InputGreen : Background::WindowBackground);
@@ -169,26 +166,25 @@ void QtWindowPlatform::buildControls(QWidget* clientArea) {
 }
 
 void QtWindowPlatform::deliverEventsTo(window::CalculatorForm& form) {
-    textBox(Control::Text1).onKeyReleased([&form] { form.Text1KeyUp(); });
-    textBox(Control::Text2).onKeyReleased([&form] { form.Text2KeyUp(); });
-    textBox(Control::Text3).onKeyReleased([&form] { form.Text3KeyUp(); });
-    // activated comes for every choice of a list item, by mouse, keyboard or wheel, also of
-    // the item already shown, and after the item's text is in the field.
-    QObject::connect(m_deduction, &QComboBox::activated, m_deduction,
-                     [&form](int) { form.Combo1Click(); });
-    m_deduction->onKeyReleased([&form] { form.Combo1KeyUp(); });
-
-    const auto onClick = [](QPushButton* button, auto handler) {
-        QObject::connect(button, &QPushButton::clicked, button, handler);
+    // Each widget reports its events by control; the form's own mapping picks the handler.
+    const auto deliver = [&form](Control control, window::Event event) {
+        return [&form, control, event] { window::deliverEvent(form, control, event); };
     };
-    onClick(m_buttons[0], [&form] { form.Command1Click(); });
-    onClick(m_buttons[1], [&form] { form.Command2Click(); });
-    onClick(m_buttons[2], [&form] { form.Command3Click(); });
+    for (const window::TextBox box : layout::kTextBoxes) {
+        textBox(box).onKeyReleased(deliver(window::toControl(box), window::Event::KeyUp));
+    }
+    deduction().onKeyReleased(deliver(Control::Combo1, window::Event::KeyUp));
+    deduction().onListChoice(deliver(Control::Combo1, window::Event::Click));
+    for (const Control command : {Control::Command1, Control::Command2, Control::Command3}) {
+        auto& button = widgetAs<QPushButton>(command);
+        QObject::connect(&button, &QPushButton::clicked, &button,
+                         deliver(command, window::Event::Click));
+    }
 
-    for (std::size_t i = 0; i < layout::kMenuItems.size(); ++i) {
-        QObject::connect(
-            m_menuItems[i], &QAction::triggered, m_menuItems[i],
-            [&form, item = layout::kMenuItems[i].item] { window::clickMenuItem(form, item); });
+    for (const auto& item : layout::kMenuItems) {
+        QAction* menuItem = &action(item.item);
+        QObject::connect(menuItem, &QAction::triggered, menuItem,
+                         [&form, item = item.item] { window::clickMenuItem(form, item); });
     }
 }
 
@@ -197,42 +193,51 @@ void QtWindowPlatform::show() {
     textBox(layout::kFirstActiveBox).setFocus(Qt::OtherFocusReason);
 }
 
-AmountBox& QtWindowPlatform::textBox(Control box) const {
-    return *m_textBoxes[textBoxIndex(box)];
+QWidget& QtWindowPlatform::widget(Control control) const {
+    // The table has a place for every control of the layout, and each is filled as the
+    // control is built, so a lookup never misses.
+    static_assert(std::tuple_size_v<decltype(m_widgets)> == layout::kControls.size());
+    return *m_widgets[indexOf(control)];
 }
 
-QWidget& QtWindowPlatform::widget(Control control) const {
-    switch (control) {
-        case Control::Text1:
-        case Control::Text2:
-        case Control::Text3: return textBox(control);
-        case Control::Combo1: return *m_deduction;
-        case Control::Label2: return *m_labels[0];
-        case Control::Label3: return *m_labels[1];
-        case Control::Command1: return *m_buttons[0];
-        case Control::Command2: return *m_buttons[1];
-        case Control::Command3: return *m_buttons[2];
-    }
-    Q_UNREACHABLE();
+template <typename Widget>
+Widget& QtWindowPlatform::widgetAs(Control control) const {
+    return static_cast<Widget&>(widget(control));
+}
+
+AmountBox& QtWindowPlatform::textBox(window::TextBox box) const {
+    return widgetAs<AmountBox>(window::toControl(box));
+}
+
+DeductionBox& QtWindowPlatform::deduction() const {
+    return widgetAs<DeductionBox>(Control::Combo1);
+}
+
+QAction& QtWindowPlatform::action(layout::MenuItem item) const {
+    return *m_menuItems[static_cast<std::size_t>(item)];
 }
 
 std::string QtWindowPlatform::GetText(Control box) const {
     if (box == Control::Combo1) {
-        return toUtf8(m_deduction->currentText());  // the text field, typed or chosen
+        return toUtf8(deduction().currentText());  // the text field, typed or chosen
     }
-    return toUtf8(textBox(box).text());
+    return toUtf8(widgetAs<QLineEdit>(box).text());
 }
 
 void QtWindowPlatform::SetText(Control box, std::string_view text) {
-    textBox(box).setText(toQString(text));
+    if (box == Control::Combo1) {
+        deduction().setEditText(toQString(text));
+        return;
+    }
+    widgetAs<QLineEdit>(box).setText(toQString(text));
 }
 
-Background QtWindowPlatform::GetBackground(Control box) const {
-    return m_backgrounds[textBoxIndex(box)];
+Background QtWindowPlatform::GetBackground(window::TextBox box) const {
+    return m_backgrounds[indexOf(box)];
 }
 
-void QtWindowPlatform::SetBackground(Control box, Background background) {
-    m_backgrounds[textBoxIndex(box)] = background;
+void QtWindowPlatform::SetBackground(window::TextBox box, Background background) {
+    m_backgrounds[indexOf(box)] = background;
     AmountBox& target = textBox(box);
     // The system's text-box colour is the style's own Base; green replaces it in every
     // state, enabled or not. A disabled box keeps the normal text colour: its text is a
@@ -246,20 +251,20 @@ void QtWindowPlatform::SetBackground(Control box, Background background) {
     target.setPalette(palette);
 }
 
-void QtWindowPlatform::SetEnabled(Control box, bool enabled) {
+void QtWindowPlatform::SetEnabled(window::TextBox box, bool enabled) {
     textBox(box).setEnabled(enabled);
 }
 
-void QtWindowPlatform::SetLook(Control box, window::Look look) {
+void QtWindowPlatform::SetLook(window::TextBox box, window::Look look) {
     textBox(box).setFlat(look == window::Look::Flat);
 }
 
-void QtWindowPlatform::GiveFocus(Control box) {
+void QtWindowPlatform::GiveFocus(window::TextBox box) {
     textBox(box).setFocus(Qt::OtherFocusReason);
 }
 
 void QtWindowPlatform::SetCaption(Control label, std::string_view caption) {
-    static_cast<QLabel&>(widget(label)).setText(toQString(caption));
+    widgetAs<QLabel>(label).setText(toQString(caption));
 }
 
 window::ScreenTwips QtWindowPlatform::ScreenSize() const {
@@ -270,6 +275,7 @@ window::ScreenTwips QtWindowPlatform::ScreenSize() const {
 }
 
 void QtWindowPlatform::PlaceWindow(float left, float top) {
+    m_placed = Place{left, top};
     // QWidget::move places a window by its frame's outer corner.
     m_window->move(static_cast<int>(std::lround(left / kTwipsPerPixel)),
                    static_cast<int>(std::lround(top / kTwipsPerPixel)));

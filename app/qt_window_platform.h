@@ -3,8 +3,10 @@
 #include <QMainWindow>
 #include <array>
 #include <memory>
+#include <optional>
 
 #include "window/calculator_form.h"
+#include "window/form_layout.h"
 #include "window/window_platform.h"
 
 class QAction;
@@ -29,14 +31,24 @@ public:
     // Shows the window with the focus in the first active box.
     void show();
     QMainWindow& mainWindow() { return *m_window; }
+    // The widget of a control, from the one table that holds them all.
+    QWidget& widget(window::Control control) const;
+    // The menu item's action.
+    QAction& action(window::layout::MenuItem item) const;
+    // The place Load asked for, in twips, once it has placed the window.
+    struct Place {
+        float left;
+        float top;
+    };
+    std::optional<Place> placed() const { return m_placed; }
 
     std::string GetText(window::Control box) const override;
     void SetText(window::Control box, std::string_view text) override;
-    window::Background GetBackground(window::Control box) const override;
-    void SetBackground(window::Control box, window::Background background) override;
-    void SetEnabled(window::Control box, bool enabled) override;
-    void SetLook(window::Control box, window::Look look) override;
-    void GiveFocus(window::Control box) override;
+    window::Background GetBackground(window::TextBox box) const override;
+    void SetBackground(window::TextBox box, window::Background background) override;
+    void SetEnabled(window::TextBox box, bool enabled) override;
+    void SetLook(window::TextBox box, window::Look look) override;
+    void GiveFocus(window::TextBox box) override;
     void SetCaption(window::Control label, std::string_view caption) override;
     window::ScreenTwips ScreenSize() const override;
     void PlaceWindow(float left, float top) override;
@@ -46,17 +58,18 @@ public:
 private:
     void buildControls(QWidget* clientArea);
     void buildMenus();
-    AmountBox& textBox(window::Control box) const;
-    QWidget& widget(window::Control control) const;
+    template <typename Widget>
+    Widget& widgetAs(window::Control control) const;
+    AmountBox& textBox(window::TextBox box) const;
+    DeductionBox& deduction() const;
 
     std::unique_ptr<QMainWindow> m_window;
-    std::array<AmountBox*, 3> m_textBoxes{};
-    DeductionBox* m_deduction = nullptr;
-    std::array<QLabel*, 2> m_labels{};        // Label2, Label3
-    std::array<QPushButton*, 3> m_buttons{};  // Command1..3
-    std::array<QAction*, 4> m_menuItems{};    // quit, How, about, download
+    // Every control's widget, by the control: the boxes, Combo1, the labels, the buttons.
+    std::array<QWidget*, window::kControlCount> m_widgets{};
+    std::array<QAction*, window::layout::kMenuItems.size()> m_menuItems{};
     // The background value each box was given: the only record of the active direction.
-    std::array<window::Background, 3> m_backgrounds{};
+    std::array<window::Background, window::layout::kTextBoxes.size()> m_backgrounds{};
+    std::optional<Place> m_placed;
 };
 
 }  // namespace app

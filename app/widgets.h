@@ -30,18 +30,29 @@ private:
     bool m_flat = false;
 };
 
-// The editable deduction-standard list: it reports key releases in its text field. Its
-// list keeps the presets only; what the user types is never added to it.
+// The editable deduction-standard list: it reports key releases in its text field, and a
+// list choice only when the user chooses an entry: from the open list, with the arrow keys
+// that move to another entry, or with the wheel while it has the focus. Qt's combo box
+// also reports a choice when editing ends (focus out, Return) with a text that matches an
+// entry other than the current one; that is no choice, and is not reported. The wheel over
+// the box without the focus does nothing and takes no focus. Its list keeps the presets
+// only; what the user types is never added to it.
 class DeductionBox final : public QComboBox {
 public:
     explicit DeductionBox(QWidget* parent);
     void onKeyReleased(KeyReleased callback) { m_keyReleased = std::move(callback); }
+    void onListChoice(std::function<void()> callback) { m_listChoice = std::move(callback); }
 
 protected:
+    void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     KeyReleased m_keyReleased;
+    std::function<void()> m_listChoice;
+    bool m_finishingEdit = false;  // inside Qt's end of editing, where no choice is made
 };
 
 // The client area: the logo drawn at its own size at the top-left corner, behind the

@@ -36,7 +36,7 @@ struct Windows {
             w.form.FormLoad();
             w.user.click(button);
             w.user.choose(bench::kDeductionText);
-            w.user.paste(box, texts[row]);
+            w.user.set(box, texts[row]);
         }
     }
     // The windows refer to their own platforms: never copied, only built in place.
@@ -114,7 +114,7 @@ void Text1KeyUpLong(benchmark::State& state, bench::TextShape shape) {
     Window w;
     w.form.FormLoad();
     w.user.choose(bench::kDeductionText);
-    w.user.paste(Control::Text1, bench::longText(shape, static_cast<std::size_t>(state.range(0))));
+    w.user.set(Control::Text1, bench::longText(shape, static_cast<std::size_t>(state.range(0))));
     for (auto _ : state) {
         w.form.Text1KeyUp();
     }
@@ -133,7 +133,7 @@ void PasteText1(benchmark::State& state) {
     const std::string text =
         bench::longText(bench::TextShape::Decimals, static_cast<std::size_t>(state.range(0)));
     for (auto _ : state) {
-        w.user.paste(Control::Text1, text);
+        w.user.set(Control::Text1, text);
     }
     state.SetComplexityN(state.range(0));
 }

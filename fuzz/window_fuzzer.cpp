@@ -9,6 +9,10 @@
 //   r BOX N TEXT\n  paste TEXT repeated 16 × N times     b BOX N        Backspace N % 16 times
 //   k BOX           a key release that changes no text   c N            choose list entry N % 3
 //   C N             click Command1..3 ('1' to '3')       m N            menu item N % 4
+//   P BOX TEXT\n    paste TEXT at the end of the text    T              Tab
+//   f BOX           a mouse click into BOX               e BOX          Return in BOX
+//   w N             the wheel over Combo1, up if N even  a N            an arrow key in Combo1
+//   x               the frame's close command
 // BOX is a byte: '1', '2', '3' for Text1..3, '0' for Combo1 (the byte modulo 4). For the
 // menu, '0' is quit, '1' How, '2' about, '3' download. A missing last "\n" ends the text.
 
@@ -32,8 +36,24 @@ namespace {
 using window::Background;
 using window::Control;
 using window::layout::MenuItem;
+using window::scenario::Way;
 
-enum class Kind { Type, Paste, Backspace, Key, Choose, Click, Menu };
+enum class Kind {
+    Type,
+    Paste,
+    PasteAtEnd,
+    Backspace,
+    Key,
+    Choose,
+    Click,
+    Menu,
+    Tab,
+    Focus,
+    Wheel,
+    Arrow,
+    Enter,
+    Close
+};
 
 struct Action {
     Kind kind;
@@ -117,6 +137,17 @@ std::vector<Action> decode(std::string_view bytes) {
                 actions.push_back({Kind::Menu, Control::Text1, {}, 0, kItems[in.byte() % 4]});
                 break;
             }
+            case 'P': {
+                const Control box = boxOf(in.byte());
+                actions.push_back({Kind::PasteAtEnd, box, std::string(in.line())});
+                break;
+            }
+            case 'T': actions.push_back({Kind::Tab, Control::Text1, {}}); break;
+            case 'f': actions.push_back({Kind::Focus, boxOf(in.byte()), {}}); break;
+            case 'e': actions.push_back({Kind::Enter, boxOf(in.byte()), {}}); break;
+            case 'w': actions.push_back({Kind::Wheel, Control::Combo1, {}, in.byte() % 2}); break;
+            case 'a': actions.push_back({Kind::Arrow, Control::Combo1, {}, in.byte() % 2}); break;
+            case 'x': actions.push_back({Kind::Close, Control::Text1, {}}); break;
             default: break;
         }
     }
@@ -175,7 +206,7 @@ std::uint64_t hashOf(const window::HeadlessPlatform& platform, const window::Cal
 [[noreturn]] void fail(std::size_t action, const char* what,
                        const window::HeadlessPlatform& platform) {
     std::fprintf(stderr, "after action %zu: %s\n", action + 1, what);
-    for (const Control box : window::layout::kTextBoxes) {
+    for (const window::TextBox box : window::layout::kTextBoxes) {
         const auto& state = platform.state(box);
         std::fprintf(stderr, "  %.*s \"%.200s\"%s%s\n",
                      static_cast<int>(window::controlName(box).size()),
@@ -194,7 +225,7 @@ bool isResultText(const std::string& text) {
 
 void checkBoxes(std::size_t action, const window::HeadlessPlatform& platform) {
     int green = 0;
-    for (const Control box : window::layout::kTextBoxes) {
+    for (const window::TextBox box : window::layout::kTextBoxes) {
         const auto& state = platform.state(box);
         const bool isGreen = state.background == Background::InputGreen;
         green += isGreen;
@@ -214,22 +245,30 @@ void checkBoxes(std::size_t action, const window::HeadlessPlatform& platform) {
 void play(window::HeadlessUser& user, const Action& action) {
     switch (action.kind) {
         case Kind::Type: user.type(action.control, action.text); break;
-        case Kind::Paste: user.paste(action.control, action.text); break;
+        case Kind::Paste: user.set(action.control, action.text); break;
         case Kind::Backspace: user.backspace(action.control, action.count); break;
-        case Kind::Key: user.pressKeyWithoutText(action.control); break;
+        case Kind::Key: user.key(action.control); break;
         case Kind::Choose:
             user.choose(window::layout::kDeductionPresets[static_cast<std::size_t>(action.count)]);
             break;
         case Kind::Click: user.click(action.control); break;
         case Kind::Menu: user.click(action.item); break;
+        case Kind::PasteAtEnd: user.paste(action.control, action.text); break;
+        case Kind::Tab: user.tab(); break;
+        case Kind::Focus: user.focus(action.control); break;
+        case Kind::Enter: user.enter(action.control); break;
+        case Kind::Wheel: user.wheel(action.count == 0 ? Way::Up : Way::Down); break;
+        case Kind::Arrow: user.arrow(action.count == 0 ? Way::Up : Way::Down); break;
+        case Kind::Close: user.close(); break;
     }
 }
 
 bool writesCombo1(const Action& action) {
-    return action.kind == Kind::Choose ||
+    return action.kind == Kind::Choose || action.kind == Kind::Wheel ||
+           action.kind == Kind::Arrow ||
            (action.control == Control::Combo1 &&
             (action.kind == Kind::Type || action.kind == Kind::Paste ||
-             action.kind == Kind::Backspace));
+             action.kind == Kind::PasteAtEnd || action.kind == Kind::Backspace));
 }
 
 // Plays the actions on a new window and returns the state's hash after each of them.

@@ -20,9 +20,12 @@ need_packages() {
     "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
 }
 
-# What every build needs: the compiler, CMake, Qt 6 Widgets, the fonts the window asks for, and
-# rsvg-convert to draw the installed icons.
-BUILD_PACKAGES=(g++ cmake ninja-build libgtest-dev libgmock-dev qt6-base-dev libgl-dev
+# What every build needs: the compiler, CMake, Qt 6 Widgets (and Qt's window-system interface,
+# through which the real-window player turns the mouse wheel and closes the frame as the
+# window system would), the fonts the window asks for, and rsvg-convert to draw the
+# installed icons.
+BUILD_PACKAGES=(g++ cmake ninja-build libgtest-dev libgmock-dev qt6-base-dev
+                qt6-base-private-dev libgl-dev
                 fonts-arphic-uming fonts-arphic-ukai fonts-liberation
                 librsvg2-bin)
 

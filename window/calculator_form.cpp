@@ -76,11 +76,11 @@ void CalculatorForm::Text3KeyUp() {
 void CalculatorForm::recalculate(SmallTax wageSmallTax) {
     // The green background is the only record of the active direction; Combo1 is enabled
     // in every direction, so the colours must be asked.
-    if (m_platform.GetBackground(Control::Text1) == Background::InputGreen) {
+    if (m_platform.GetBackground(TextBox::Text1) == Background::InputGreen) {
         runTaxableWage(wageSmallTax);
-    } else if (m_platform.GetBackground(Control::Text2) == Background::InputGreen) {
+    } else if (m_platform.GetBackground(TextBox::Text2) == Background::InputGreen) {
         runTax(SmallTax::AsZeroText);
-    } else if (m_platform.GetBackground(Control::Text3) == Background::InputGreen) {
+    } else if (m_platform.GetBackground(TextBox::Text3) == Background::InputGreen) {
         runAfterTax();
     }
 }
@@ -93,33 +93,33 @@ void CalculatorForm::Combo1KeyUp() {
     recalculate(SmallTax::AsZeroText);
 }
 
-void CalculatorForm::makeActive(Control active, std::string_view note) {
-    for (const Control box : layout::kTextBoxes) {
+void CalculatorForm::makeActive(TextBox active, std::string_view note) {
+    for (const TextBox box : layout::kTextBoxes) {
         m_platform.SetEnabled(box, box == active);
     }
-    for (const Control box : layout::kTextBoxes) {
+    for (const TextBox box : layout::kTextBoxes) {
         m_platform.SetLook(box, box == active ? Look::ThreeD : Look::Flat);
     }
     m_platform.SetCaption(Control::Label2, note);
-    for (const Control box : layout::kTextBoxes) {
-        m_platform.SetText(box, box == active ? std::string_view{} : rules::ZeroText);
+    for (const TextBox box : layout::kTextBoxes) {
+        m_platform.SetText(toControl(box), box == active ? std::string_view{} : rules::ZeroText);
     }
     m_platform.GiveFocus(active);
     // Last, so that until now the previous direction's box was still the green one.
-    for (const Control box : layout::kTextBoxes) {
+    for (const TextBox box : layout::kTextBoxes) {
         m_platform.SetBackground(
             box, box == active ? Background::InputGreen : Background::WindowBackground);
     }
 }
 
 void CalculatorForm::Command1Click() {
-    makeActive(Control::Text1, "注：已知计税工资求其他两项。");
+    makeActive(TextBox::Text1, "注：已知计税工资求其他两项。");
 }
 void CalculatorForm::Command2Click() {
-    makeActive(Control::Text2, "注：已知个税求其他两项。");
+    makeActive(TextBox::Text2, "注：已知个税求其他两项。");
 }
 void CalculatorForm::Command3Click() {
-    makeActive(Control::Text3, "注：已知税后收入求其他两项。");
+    makeActive(TextBox::Text3, "注：已知税后收入求其他两项。");
 }
 
 void CalculatorForm::QuitClick() {
@@ -133,6 +133,28 @@ void CalculatorForm::AboutClick() {
 }
 void CalculatorForm::DownloadClick() {
     m_platform.ShowMessage(std::string(kDownloadPrefix) + std::string(DownloadAddress));
+}
+
+bool deliverEvent(CalculatorForm& form, Control control, Event event) {
+    switch (event) {
+        case Event::KeyUp:
+            switch (control) {
+                case Control::Text1: form.Text1KeyUp(); return true;
+                case Control::Text2: form.Text2KeyUp(); return true;
+                case Control::Text3: form.Text3KeyUp(); return true;
+                case Control::Combo1: form.Combo1KeyUp(); return true;
+                default: return false;
+            }
+        case Event::Click:
+            switch (control) {
+                case Control::Combo1: form.Combo1Click(); return true;
+                case Control::Command1: form.Command1Click(); return true;
+                case Control::Command2: form.Command2Click(); return true;
+                case Control::Command3: form.Command3Click(); return true;
+                default: return false;
+            }
+    }
+    return false;
 }
 
 void clickMenuItem(CalculatorForm& form, layout::MenuItem item) {

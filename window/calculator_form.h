@@ -54,7 +54,7 @@ private:
     void recalculate(rules::SmallTax wageSmallTax);
 
     // Makes `box` the active input box and shows `note` in the note line.
-    void makeActive(Control box, std::string_view note);
+    void makeActive(TextBox box, std::string_view note);
 
     rules::Amount read(Control box) const;
     void show(Control first, Control second, const rules::ResultTexts& texts);
@@ -62,6 +62,15 @@ private:
     WindowPlatform& m_platform;
     WorkingValues m_values;
 };
+
+// The events of the controls that run code: a key release in a box, a click on a button or
+// a choice from Combo1's list.
+enum class Event { KeyUp, Click };
+
+// Runs the handler of `event` on `control`, for the platforms that deliver the controls'
+// events; false, and nothing runs, where the window has no handler for it (a click into a
+// text box, a key release on a button, anything on a label).
+bool deliverEvent(CalculatorForm& form, Control control, Event event);
 
 // Runs the Click handler of a menu item, for the platforms that deliver menu choices.
 void clickMenuItem(CalculatorForm& form, layout::MenuItem item);

@@ -49,7 +49,7 @@ inline constexpr Font kTimes26{"Times New Roman", 26.25f, Charset::Western};
 
 // From top to bottom as they stand in the window.
 // clang-format off
-inline constexpr std::array<ControlLayout, 9> kControls{{
+inline constexpr std::array<ControlLayout, kControlCount> kControls{{
     //                                                              left   top width height       tab
     {Control::Label3,   Kind::Label,    "年减除费用标准：",          3360,  360, 4095, 495, kLiShu21, 4},
     {Control::Combo1,   Kind::ComboBox, "60000",                    7560,  360, 1335, 435, kSong15,  5},
@@ -65,11 +65,11 @@ inline constexpr std::array<ControlLayout, 9> kControls{{
 // clang-format on
 
 // The three text boxes, in the order in which every handler visits them.
-inline constexpr std::array<Control, 3> kTextBoxes{Control::Text1, Control::Text2, Control::Text3};
+inline constexpr std::array<TextBox, 3> kTextBoxes{TextBox::Text1, TextBox::Text2, TextBox::Text3};
 
 // The box that is active, green and enabled at start; the others are disabled. All three
 // are drawn 3-D at start.
-inline constexpr Control kFirstActiveBox = Control::Text1;
+inline constexpr TextBox kFirstActiveBox = TextBox::Text1;
 
 // The deduction standard's list, in this order and not sorted.
 inline constexpr std::array<std::string_view, 3> kDeductionPresets{"0", "60000", "70500"};

@@ -8,15 +8,18 @@ namespace {
 std::size_t indexOf(Control control) {
     return static_cast<std::size_t>(control);
 }
+std::size_t indexOf(TextBox box) {
+    return indexOf(toControl(box));
+}
 
 }  // namespace
 
 HeadlessPlatform::HeadlessPlatform(ScreenTwips screen)
-    : m_screen(screen), m_focus(layout::kFirstActiveBox) {
+    : m_screen(screen), m_focus(toControl(layout::kFirstActiveBox)) {
     for (const auto& control : layout::kControls) {
         m_controls[indexOf(control.control)].text = std::string(control.text);
     }
-    for (const Control box : layout::kTextBoxes) {
+    for (const TextBox box : layout::kTextBoxes) {
         const bool active = box == layout::kFirstActiveBox;
         ControlState& state = m_controls[indexOf(box)];
         state.enabled = active;
@@ -32,24 +35,24 @@ void HeadlessPlatform::SetText(Control box, std::string_view text) {
     m_controls[indexOf(box)].text = std::string(text);
 }
 
-Background HeadlessPlatform::GetBackground(Control box) const {
+Background HeadlessPlatform::GetBackground(TextBox box) const {
     return state(box).background;
 }
 
-void HeadlessPlatform::SetBackground(Control box, Background background) {
+void HeadlessPlatform::SetBackground(TextBox box, Background background) {
     m_controls[indexOf(box)].background = background;
 }
 
-void HeadlessPlatform::SetEnabled(Control box, bool enabled) {
+void HeadlessPlatform::SetEnabled(TextBox box, bool enabled) {
     m_controls[indexOf(box)].enabled = enabled;
 }
 
-void HeadlessPlatform::SetLook(Control box, Look look) {
+void HeadlessPlatform::SetLook(TextBox box, Look look) {
     m_controls[indexOf(box)].look = look;
 }
 
-void HeadlessPlatform::GiveFocus(Control box) {
-    m_focus = box;
+void HeadlessPlatform::GiveFocus(TextBox box) {
+    m_focus = toControl(box);
 }
 
 void HeadlessPlatform::SetCaption(Control label, std::string_view caption) {

@@ -33,11 +33,11 @@ public:
 
     std::string GetText(Control box) const override;
     void SetText(Control box, std::string_view text) override;
-    Background GetBackground(Control box) const override;
-    void SetBackground(Control box, Background background) override;
-    void SetEnabled(Control box, bool enabled) override;
-    void SetLook(Control box, Look look) override;
-    void GiveFocus(Control box) override;
+    Background GetBackground(TextBox box) const override;
+    void SetBackground(TextBox box, Background background) override;
+    void SetEnabled(TextBox box, bool enabled) override;
+    void SetLook(TextBox box, Look look) override;
+    void GiveFocus(TextBox box) override;
     void SetCaption(Control label, std::string_view caption) override;
     ScreenTwips ScreenSize() const override;
     void PlaceWindow(float left, float top) override;
@@ -45,6 +45,7 @@ public:
     void ShowMessage(std::string_view text) override;
 
     const ControlState& state(Control control) const;
+    const ControlState& state(TextBox box) const { return state(toControl(box)); }
     Control focus() const { return m_focus; }
     // The user moves the focus, by a click or by Tab.
     void moveFocus(Control control) { m_focus = control; }
@@ -54,7 +55,7 @@ public:
 
 private:
     ScreenTwips m_screen;
-    std::array<ControlState, 9> m_controls;
+    std::array<ControlState, kControlCount> m_controls;
     Control m_focus;
     std::vector<std::string> m_messages;
     bool m_closed = false;

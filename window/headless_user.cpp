@@ -1,5 +1,6 @@
 #include "window/headless_user.h"
 
+#include <algorithm>
 #include <string>
 
 namespace window {
@@ -9,33 +10,61 @@ bool isContinuationByte(char byte) {
     return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
 }
 
-// The length of the UTF-8 character at the start of `text`; a stray byte counts as one.
-std::size_t characterLength(std::string_view text) {
-    std::size_t length = 1;
-    while (length < text.size() && length < 4 && isContinuationByte(text[length])) {
-        ++length;
-    }
-    return length;
+// A control character typed inserts nothing: a text box takes only what can be shown.
+bool insertsNothing(std::string_view character) {
+    const auto lead = static_cast<unsigned char>(character.front());
+    const bool c1 =
+        character.size() == 2 && lead == 0xC2 && static_cast<unsigned char>(character[1]) < 0xA0;
+    return lead < 0x20 || lead == 0x7F || c1;
 }
+
+// Tab visits these in tab-index order, skipping the disabled boxes.
+constexpr Control kTabOrder[] = {Control::Text2,   Control::Text3,    Control::Text1,
+                                 Control::Combo1,  Control::Command1, Control::Command2,
+                                 Control::Command3};
 
 }  // namespace
 
+bool HeadlessUser::enabled(Control control) const {
+    return m_platform.state(control).enabled;
+}
+
 bool HeadlessUser::clickInto(Control box) {
-    if (m_platform.closed() || !m_platform.state(box).enabled) {
+    if (m_platform.closed() || !enabled(box)) {
         return false;
     }
-    m_platform.moveFocus(box);
+    moveFocus(box);
     return true;
 }
 
-void HeadlessUser::keyUp(Control box) {
-    switch (box) {
-        case Control::Text1: m_form.Text1KeyUp(); break;
-        case Control::Text2: m_form.Text2KeyUp(); break;
-        case Control::Text3: m_form.Text3KeyUp(); break;
-        case Control::Combo1: m_form.Combo1KeyUp(); break;
-        default: break;
+void HeadlessUser::moveFocus(Control control) {
+    if (m_platform.focus() == Control::Combo1 && control != Control::Combo1) {
+        finishDeductionEdit();
     }
+    m_platform.moveFocus(control);
+}
+
+void HeadlessUser::finishDeductionEdit() {
+    const std::string text = m_platform.GetText(Control::Combo1);
+    const auto* entry =
+        std::find(layout::kDeductionPresets.begin(), layout::kDeductionPresets.end(), text);
+    if (entry != layout::kDeductionPresets.end()) {
+        m_listEntry = static_cast<std::size_t>(entry - layout::kDeductionPresets.begin());
+    }
+}
+
+void HeadlessUser::stepListEntry(scenario::Way way) {
+    const std::size_t count = layout::kDeductionPresets.size();
+    if (way == scenario::Way::Up ? m_listEntry == 0 : m_listEntry + 1 >= count) {
+        return;  // at the end of the list: nothing to move to
+    }
+    m_listEntry = way == scenario::Way::Up ? m_listEntry - 1 : m_listEntry + 1;
+    m_platform.SetText(Control::Combo1, layout::kDeductionPresets[m_listEntry]);
+    deliverEvent(m_form, Control::Combo1, Event::Click);
+}
+
+void HeadlessUser::releaseKey(Control control) {
+    deliverEvent(m_form, control, Event::KeyUp);
 }
 
 void HeadlessUser::type(Control box, std::string_view text) {
@@ -43,26 +72,40 @@ void HeadlessUser::type(Control box, std::string_view text) {
         return;
     }
     while (!text.empty()) {
-        const std::size_t length = characterLength(text);
-        m_platform.SetText(box, m_platform.GetText(box).append(text.substr(0, length)));
-        keyUp(box);
-        text.remove_prefix(length);
+        const std::string_view character = text.substr(0, scenario::characterLength(text));
+        if (!insertsNothing(character)) {
+            m_platform.SetText(box, m_platform.GetText(box).append(character));
+        }
+        releaseKey(box);
+        text.remove_prefix(character.size());
     }
+}
+
+void HeadlessUser::set(Control box, std::string_view text) {
+    if (!clickInto(box)) {
+        return;
+    }
+    m_platform.SetText(box, text);
+    releaseKey(box);  // V
+    releaseKey(box);  // Ctrl
 }
 
 void HeadlessUser::paste(Control box, std::string_view text) {
     if (!clickInto(box)) {
         return;
     }
-    m_platform.SetText(box, text);
-    keyUp(box);
+    m_platform.SetText(box, m_platform.GetText(box).append(text));
+    releaseKey(box);  // V
+    releaseKey(box);  // Ctrl
 }
 
-void HeadlessUser::backspace(Control box, int times) {
+void HeadlessUser::backspace(Control box, std::uint64_t times) {
     if (!clickInto(box)) {
         return;
     }
-    for (int i = 0; i < times; ++i) {
+    const std::uint64_t presses =
+        scenario::backspacesThatCount(times, scenario::characterCount(m_platform.GetText(box)));
+    for (std::uint64_t i = 0; i < presses; ++i) {
         std::string text = m_platform.GetText(box);
         std::size_t end = text.size();
         while (end > 0 && isContinuationByte(text[end - 1])) {
@@ -70,13 +113,13 @@ void HeadlessUser::backspace(Control box, int times) {
         }
         text.resize(end > 0 ? end - 1 : 0);
         m_platform.SetText(box, text);
-        keyUp(box);
+        releaseKey(box);
     }
 }
 
-void HeadlessUser::pressKeyWithoutText(Control box) {
+void HeadlessUser::key(Control box) {
     if (clickInto(box)) {
-        keyUp(box);
+        releaseKey(box);
     }
 }
 
@@ -84,21 +127,19 @@ void HeadlessUser::choose(std::string_view preset) {
     if (!clickInto(Control::Combo1)) {
         return;
     }
+    const auto* entry =
+        std::find(layout::kDeductionPresets.begin(), layout::kDeductionPresets.end(), preset);
+    m_listEntry = static_cast<std::size_t>(entry - layout::kDeductionPresets.begin());
     m_platform.SetText(Control::Combo1, preset);
-    m_form.Combo1Click();
+    deliverEvent(m_form, Control::Combo1, Event::Click);
 }
 
 void HeadlessUser::click(Control button) {
     if (m_platform.closed()) {
         return;
     }
-    m_platform.moveFocus(button);  // a push button takes the focus as it is pressed
-    switch (button) {
-        case Control::Command1: m_form.Command1Click(); break;
-        case Control::Command2: m_form.Command2Click(); break;
-        case Control::Command3: m_form.Command3Click(); break;
-        default: break;
-    }
+    moveFocus(button);  // a push button takes the focus as it is pressed
+    deliverEvent(m_form, button, Event::Click);
 }
 
 void HeadlessUser::click(layout::MenuItem item) {
@@ -106,6 +147,78 @@ void HeadlessUser::click(layout::MenuItem item) {
         return;
     }
     clickMenuItem(m_form, item);
+}
+
+void HeadlessUser::tab() {
+    if (m_platform.closed()) {
+        return;
+    }
+    const auto* at = std::find(std::begin(kTabOrder), std::end(kTabOrder), m_platform.focus());
+    const std::size_t count = std::size(kTabOrder);
+    std::size_t index = at == std::end(kTabOrder) ? count - 1 : at - std::begin(kTabOrder);
+    for (std::size_t step = 0; step < count; ++step) {
+        index = (index + 1) % count;
+        if (enabled(kTabOrder[index])) {
+            break;
+        }
+    }
+    moveFocus(kTabOrder[index]);
+    releaseKey(kTabOrder[index]);  // the Tab key is let go where the focus landed
+}
+
+void HeadlessUser::focus(Control box) {
+    clickInto(box);
+}
+
+void HeadlessUser::wheel(scenario::Way way) {
+    // The wheel moves the list only while Combo1 has the focus, and takes no focus.
+    if (!m_platform.closed() && m_platform.focus() == Control::Combo1) {
+        stepListEntry(way);
+    }
+}
+
+void HeadlessUser::arrow(scenario::Way way) {
+    if (!clickInto(Control::Combo1)) {
+        return;
+    }
+    stepListEntry(way);
+    releaseKey(Control::Combo1);
+}
+
+void HeadlessUser::enter(Control box) {
+    if (!clickInto(box)) {
+        return;
+    }
+    if (box == Control::Combo1) {
+        finishDeductionEdit();
+    }
+    releaseKey(box);
+}
+
+void HeadlessUser::close() {
+    // The frame closes the window as the menu's quit does, with no handler of its own.
+    if (!m_platform.closed()) {
+        m_platform.CloseWindow();
+    }
+}
+
+scenario::WindowState HeadlessUser::state() {
+    scenario::WindowState state;
+    for (const TextBox box : layout::kTextBoxes) {
+        const auto& shown = m_platform.state(box);
+        state.boxes[static_cast<std::size_t>(box)] = {shown.text, shown.background, shown.enabled,
+                                                      shown.look};
+    }
+    state.combo1 = m_platform.state(Control::Combo1).text;
+    state.label2 = m_platform.state(Control::Label2).text;
+    state.focus = m_platform.focus();
+    state.messages = m_platform.messages();
+    state.closed = m_platform.closed();
+    state.values = m_form.values();
+    if (const auto placed = m_platform.placed()) {
+        state.placed = scenario::WindowState::Place{placed->left, placed->top};
+    }
+    return state;
 }
 
 }  // namespace window

@@ -161,8 +161,8 @@ TEST_F(CalculatorWindow, DirectionButtonsMoveTheGreenTheEnabledBoxAndTheFocus) {
     EXPECT_FALSE(box("Text1")->isEnabled());
     EXPECT_FALSE(box("Text3")->isEnabled());
     EXPECT_TRUE(box("Text2")->hasFocus());
-    EXPECT_EQ(platform.GetBackground(Control::Text2), Background::InputGreen);
-    EXPECT_EQ(platform.GetBackground(Control::Text1), Background::WindowBackground);
+    EXPECT_EQ(platform.GetBackground(window::TextBox::Text2), Background::InputGreen);
+    EXPECT_EQ(platform.GetBackground(window::TextBox::Text1), Background::WindowBackground);
     EXPECT_EQ(box("Text2")->palette().color(QPalette::Base), QColor(192, 255, 192));
     EXPECT_NE(box("Text1")->palette().color(QPalette::Base), QColor(192, 255, 192));
     EXPECT_EQ(find<QLabel>("Label2")->text(), "注：已知个税求其他两项。");

@@ -1,6 +1,11 @@
-# Plays one scenario file and compares what the runner printed with what was expected.
+# Plays one scenario file with one runner (calculator-script on the headless window, or
+# real-window-script on the real one) and compares what it printed with what was expected.
 # In both files, "@repeat COUNT TEXT@" stands for TEXT written COUNT times, so that a paste
 # of a million digits needs no million-character line in the repository.
+#
+# A scenario line "# real window differs in KEY[,KEY...]: REASON" names the keys of print's
+# JSON where the real window cannot show what the headless one does; for the real runner
+# (-DREAL=ON) those keys are left out of both sides before they are compared.
 cmake_minimum_required(VERSION 3.25)
 get_filename_component(directory ${SCENARIO} DIRECTORY)
 get_filename_component(name ${SCENARIO} NAME_WE)
@@ -16,13 +21,26 @@ endfunction()
 
 file(READ ${SCENARIO} scenario_text)
 expand_repeats(scenario_text)
-set(played ${CMAKE_CURRENT_BINARY_DIR}/${name}.played)
+if(REAL)
+  set(played ${CMAKE_CURRENT_BINARY_DIR}/${name}.real.played)
+else()
+  set(played ${CMAKE_CURRENT_BINARY_DIR}/${name}.played)
+endif()
 file(WRITE ${played} "${scenario_text}")
 
 file(STRINGS ${SCENARIO} first LIMIT_COUNT 1)
 set(arguments "")
 if(first MATCHES "^# args: (.*)$")
   separate_arguments(arguments UNIX_COMMAND "${CMAKE_MATCH_1}")
+endif()
+set(ignored "")
+if(REAL)
+  file(STRINGS ${SCENARIO} differs REGEX "^# real window differs in [A-Za-z0-9.,]+: ")
+  foreach(line IN LISTS differs)
+    string(REGEX REPLACE "^# real window differs in ([A-Za-z0-9.,]+): .*$" "\\1" keys "${line}")
+    string(REPLACE "," ";" keys "${keys}")
+    list(APPEND ignored ${keys})
+  endforeach()
 endif()
 
 # EMULATOR, where given, runs a runner built for another system (Wine for Windows).
@@ -32,6 +50,8 @@ execute_process(COMMAND ${EMULATOR} ${RUNNER} ${arguments}
                 ERROR_VARIABLE errors
                 RESULT_VARIABLE status)
 
+# Either runner names itself first on standard error; the expected errors start after it.
+string(REGEX REPLACE "(^|\n)[^:\n]+: line " "\\1line " errors "${errors}")
 if(EXISTS ${directory}/${name}.error)
   file(READ ${directory}/${name}.error expected_errors)
   if(status EQUAL 0 OR NOT errors STREQUAL expected_errors)
@@ -41,16 +61,40 @@ if(EXISTS ${directory}/${name}.error)
 endif()
 
 if(NOT status EQUAL 0)
-  message(FATAL_ERROR "calculator-script failed (${status}):\n${errors}")
+  message(FATAL_ERROR "${RUNNER} failed (${status}):\n${errors}")
 endif()
 file(READ ${directory}/${name}.expected expected)
 string(REPLACE "@DownloadAddress@" "${DOWNLOAD_ADDRESS}" expected "${expected}")
 expand_repeats(expected)
+
+# Leaves the ignored keys out of each line of JSON.
+function(drop_ignored variable)
+  if(NOT ignored)
+    return()
+  endif()
+  set(text "${${variable}}")
+  string(REPLACE ";" "\\;" text "${text}")
+  string(REPLACE "\n" ";" lines "${text}")
+  set(kept "")
+  foreach(line IN LISTS lines)
+    if(line MATCHES "^{")
+      foreach(key IN LISTS ignored)
+        string(JSON line REMOVE "${line}" ${key})
+      endforeach()
+    endif()
+    string(APPEND kept "${line}\n")
+  endforeach()
+  set(${variable} "${kept}" PARENT_SCOPE)
+endfunction()
+drop_ignored(output)
+drop_ignored(expected)
+
 if(NOT output STREQUAL expected)
   # Name the first state that differs, and show both.
-  string(REPLACE "\n" ";" got_lines "${output}")
-  string(REPLACE "\n" ";" want_lines "${expected}")
-  list(LENGTH want_lines count)
+  string(REPLACE ";" "\\;" output_escaped "${output}")
+  string(REPLACE ";" "\\;" expected_escaped "${expected}")
+  string(REPLACE "\n" ";" got_lines "${output_escaped}")
+  string(REPLACE "\n" ";" want_lines "${expected_escaped}")
   set(index 0)
   foreach(want IN LISTS want_lines)
     list(LENGTH got_lines got_count)

@@ -13,6 +13,7 @@ using window::Background;
 using window::CalculatorForm;
 using window::Control;
 using window::HeadlessPlatform;
+using window::TextBox;
 
 // A headless window that counts how often the form reads a text or a background.
 class CountingPlatform final : public window::WindowPlatform {
@@ -25,14 +26,14 @@ public:
         ++writes;
         inner.SetText(box, text);
     }
-    Background GetBackground(Control box) const override {
+    Background GetBackground(TextBox box) const override {
         ++reads;
         return inner.GetBackground(box);
     }
-    void SetBackground(Control box, Background b) override { inner.SetBackground(box, b); }
-    void SetEnabled(Control box, bool on) override { inner.SetEnabled(box, on); }
-    void SetLook(Control box, window::Look look) override { inner.SetLook(box, look); }
-    void GiveFocus(Control box) override { inner.GiveFocus(box); }
+    void SetBackground(TextBox box, Background b) override { inner.SetBackground(box, b); }
+    void SetEnabled(TextBox box, bool on) override { inner.SetEnabled(box, on); }
+    void SetLook(TextBox box, window::Look look) override { inner.SetLook(box, look); }
+    void GiveFocus(TextBox box) override { inner.GiveFocus(box); }
     void SetCaption(Control label, std::string_view c) override { inner.SetCaption(label, c); }
     window::ScreenTwips ScreenSize() const override { return inner.ScreenSize(); }
     void PlaceWindow(float left, float top) override { inner.PlaceWindow(left, top); }
@@ -89,7 +90,7 @@ TEST_F(FormOnCountingPlatform, MenuItemsReadNothingAndWriteNoBox) {
 
 TEST_F(FormOnCountingPlatform, DeductionChangeWithNoGreenBoxChangesNothing) {
     // The window's own controls always leave one box green; the handlers must still cope.
-    for (const Control box : window::layout::kTextBoxes) {
+    for (const TextBox box : window::layout::kTextBoxes) {
         platform.inner.SetBackground(box, Background::WindowBackground);
     }
     platform.inner.SetText(Control::Combo1, "0");
@@ -103,7 +104,7 @@ TEST_F(FormOnCountingPlatform, DeductionChangeWithNoGreenBoxChangesNothing) {
 }
 
 TEST_F(FormOnCountingPlatform, OnlyTheFirstGreenBoxCounts) {
-    platform.inner.SetBackground(Control::Text3, Background::InputGreen);
+    platform.inner.SetBackground(TextBox::Text3, Background::InputGreen);
     platform.inner.SetText(Control::Combo1, "0");
     form.Combo1Click();
     EXPECT_EQ(platform.inner.GetText(Control::Text2), "1,080.00");
