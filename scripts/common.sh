@@ -45,10 +45,10 @@ PACKAGE_PACKAGES=(dpkg-dev file lintian)
 
 # What the Windows build needs besides: the MinGW-w64 cross compiler (posix threads), the host
 # Qt tools (moc, rcc, uic) of the same version as the Qt built for Windows, dpkg-source to
-# unpack Debian's Qt source, NSIS for the installer, zip, and for the tests Wine, an X server of
-# its own and xdotool, imagemagick for the screenshot.
-WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix qt6-base-dev qt6-base-dev-tools dpkg-dev nsis zip
-                  wine wine64 xvfb xauth xdotool imagemagick)
+# unpack Debian's Qt source, and NSIS for the installer; for its tests Wine, an X server of their
+# own, xdotool to drive the program, imagemagick for its screenshot and fontTools to name a face.
+WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix qt6-base-dev qt6-base-dev-tools dpkg-dev nsis
+                  wine wine64 xvfb xdotool imagemagick python3-fonttools)
 
 configure_and_build() {
     say "Configuring with CMake into $1/"

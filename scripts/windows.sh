@@ -5,7 +5,9 @@
 #      clone (rebuilt when Qt's version or the configure line changes);
 #   3. cross-builds the calculator, calculator-script and the tests into build-windows/;
 #   4. makes the installer and the zip of the program;
-#   5. runs the tests under Wine, in a Wine prefix and an X server of its own.
+#   5. runs the tests under Wine, in a Wine prefix and an X server of its own: the rules, window
+#      and scenario tests, the scenarios on the real window, the window tests, the program
+#      driven from outside, and the installer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/common.sh
@@ -14,6 +16,7 @@ kJobs=$(($(nproc) < 8 ? $(nproc) : 8))
 kBuild=build-windows
 kToolchain=$PWD/cmake/mingw-w64-x86_64.cmake
 kCacheRoot=${XDG_CACHE_HOME:-$HOME/.cache}/wage-tax-calculator
+kPrefix=$PWD/$kBuild/wine-prefix
 
 need_packages "${BUILD_PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}"
 
@@ -95,4 +98,85 @@ build_qt() {
     touch "$kQtPrefix/.complete"
 }
 
+# ---- The Windows build ------------------------------------------------------------------------
+
+cross_build() {
+    say "Cross-building the calculator, calculator-script and the tests for Windows in $kBuild/"
+    cmake -S . -B "$kBuild" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_TOOLCHAIN_FILE="$kQtPrefix/lib/cmake/Qt6/qt.toolchain.cmake" \
+        -DQT_CHAINLOAD_TOOLCHAIN_FILE="$kToolchain" \
+        -DWAGE_TAX_GTEST_SOURCE_DIR=/usr/src/googletest/googletest \
+        -DWAGE_TAX_QT_NOTICES_DIR="$kQtPrefix/share/qt-source" \
+        "-DWAGE_TAX_QT_CONFIGURE=${kQtConfigure[*]}" \
+        "-DCMAKE_CROSSCOMPILING_EMULATOR=$PWD/scripts/wine-run.sh;$kPrefix" >/dev/null
+    say "Building in $kBuild/ with $kJobs jobs, and making the installer and the zip"
+    cmake --build "$kBuild" --parallel "$kJobs"
+}
+
+# ---- Wine and an X server of the tests' own -----------------------------------------------------
+
+kXvfbPid=
+
+stop_test_desktop() {
+    if [ -n "${WINEPREFIX:-}" ]; then
+        timeout 30 wineserver -k 2>/dev/null || true
+    fi
+    if [ -n "$kXvfbPid" ]; then
+        kill "$kXvfbPid" 2>/dev/null || true
+        wait "$kXvfbPid" 2>/dev/null || true
+    fi
+}
+
+start_test_desktop() {
+    say "Starting an X server and a fresh Wine prefix of the tests' own"
+    # -displayfd: the server picks a free display and writes its number when it is ready.
+    local display_file=$kBuild/xvfb-display
+    rm -f "$display_file"
+    Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$display_file" \
+        </dev/null >"$kBuild/xvfb.log" 2>&1 &
+    kXvfbPid=$!
+    trap stop_test_desktop EXIT
+    for _ in $(seq 100); do
+        [ -s "$display_file" ] && break
+        sleep 0.1
+    done
+    [ -s "$display_file" ] || { cat "$kBuild/xvfb.log" >&2; echo "Xvfb did not start" >&2; exit 1; }
+    export DISPLAY=:$(cat "$display_file")
+
+    rm -rf "$kPrefix"
+    export WINEPREFIX=$kPrefix WINEARCH=win64 WINEDEBUG=-all WINELOADER=/usr/lib/wine/wine64
+    export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+    # One Wine server for the whole run, and Wine's own services started once, here, with
+    # their output away from any test's: a service started by a test would hold its pipes open.
+    mkdir -p "$kPrefix"
+    wineserver -p </dev/null >/dev/null 2>&1
+    timeout 300 "$WINELOADER" wineboot --init </dev/null >"$kBuild/wineboot.log" 2>&1 ||
+        { tail -n 20 "$kBuild/wineboot.log" >&2; echo "wineboot failed" >&2; exit 1; }
+    timeout 120 "$WINELOADER" cmd /c exit </dev/null >/dev/null 2>&1
+
+    # A face called "Times New Roman", as every Windows has (here Liberation Serif under that
+    # name), so that the window tests see a face taken by its own name, not by a substitute.
+    /usr/bin/python3 - /usr/share/fonts/truetype/liberation/LiberationSerif-Regular.ttf \
+        "$kPrefix/drive_c/windows/Fonts/times.ttf" <<'PYTHON'
+import sys
+from fontTools.ttLib import TTFont
+font = TTFont(sys.argv[1])
+for record in font["name"].names:
+    if record.nameID in (1, 4, 16):
+        record.string = "Times New Roman"
+    elif record.nameID == 6:
+        record.string = "TimesNewRomanPSMT"
+font.save(sys.argv[2])
+PYTHON
+}
+
+run_tests() {
+    say "Running every Windows test under Wine"
+    ctest --test-dir "$kBuild" --output-on-failure -j "$kJobs" --timeout 900
+}
+
 build_qt
+cross_build
+start_test_desktop
+run_tests
+say "Made $(cd "$kBuild" && ls wage-tax-calculator-*-win64-setup.exe wage-tax-calculator-*-win64.zip | tr '\n' ' ')in $kBuild/"

@@ -9,7 +9,8 @@ set -euo pipefail
 [ $# -ge 2 ] || { echo "usage: wine-run.sh PREFIX PROGRAM [ARGUMENT...]" >&2; exit 2; }
 export WINEPREFIX=$1
 shift
-export WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# winemenubuilder would copy Start-menu entries into the desktop of the machine itself.
+export WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 # Debian keeps the 64-bit loader off PATH.
 export WINELOADER=/usr/lib/wine/wine64
 exec timeout --kill-after=10 "${WAGE_TAX_WINE_TIMEOUT:-600}" "$WINELOADER" "$@"
