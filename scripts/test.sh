@@ -24,3 +24,11 @@ need_packages "${FUZZ_PACKAGES[@]}"
 configure_and_build build-fuzz -DWAGE_TAX_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++-14
 say "Running the fuzzers over their corpora"
 ctest --test-dir build-fuzz --output-on-failure -j "$(nproc)"
+
+# The Windows build and its tests under Wine (scripts/windows.sh): where a Qt for Windows is
+# already cached, since building it the first time takes long, or when WAGE_TAX_WINDOWS=1 asks
+# for it; WAGE_TAX_WINDOWS=0 leaves it out.
+if [ "${WAGE_TAX_WINDOWS:-}" = 1 ] || { [ "${WAGE_TAX_WINDOWS:-}" != 0 ] &&
+    compgen -G "${XDG_CACHE_HOME:-$HOME/.cache}/wage-tax-calculator/qt-*-win64-*/.complete" >/dev/null; }; then
+    bash scripts/windows.sh
+fi
