@@ -102,6 +102,10 @@ build_qt() {
 
 cross_build() {
     say "Cross-building the calculator, calculator-script and the tests for Windows in $kBuild/"
+    # A build folder set up for another Qt (another version or configure line) starts afresh.
+    if [ -f "$kBuild/CMakeCache.txt" ] && ! grep -qF "$kQtPrefix/" "$kBuild/CMakeCache.txt"; then
+        rm -rf "$kBuild"
+    fi
     cmake -S . -B "$kBuild" -G Ninja -DCMAKE_BUILD_TYPE=Release \
         -DCMAKE_TOOLCHAIN_FILE="$kQtPrefix/lib/cmake/Qt6/qt.toolchain.cmake" \
         -DQT_CHAINLOAD_TOOLCHAIN_FILE="$kToolchain" \
