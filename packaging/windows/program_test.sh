@@ -32,10 +32,16 @@ xdotool type --delay 150 36000
 sleep 1
 import -window "$window" "$screenshot"
 
-xdotool key --delay 300 alt Return Return
-for _ in $(seq 300); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
+# A busy machine may open the menu after the second Return has come: then close what is open
+# and try again, three times at most.
+for _ in 1 2 3; do
+    xdotool windowfocus "$window" 2>/dev/null || true
+    xdotool key --delay 300 alt Return Return
+    for _ in $(seq 100); do
+        kill -0 "$pid" 2>/dev/null || break 2
+        sleep 0.1
+    done
+    xdotool key --delay 200 Escape Escape
 done
 kill -0 "$pid" 2>/dev/null && fail "退出 did not end the program within 30 seconds"
 status=0
