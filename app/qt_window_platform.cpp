@@ -218,18 +218,21 @@ QAction& QtWindowPlatform::action(layout::MenuItem item) const {
 }
 
 std::string QtWindowPlatform::GetText(Control box) const {
-    if (box == Control::Combo1) {
-        return toUtf8(deduction().currentText());  // the text field, typed or chosen
+    if (auto* combo = qobject_cast<QComboBox*>(&widget(box))) {
+        return toUtf8(combo->currentText());  // the text field, typed or chosen
     }
-    return toUtf8(widgetAs<QLineEdit>(box).text());
+    if (auto* edit = qobject_cast<QLineEdit*>(&widget(box))) {
+        return toUtf8(edit->text());
+    }
+    return {};  // a label or a button holds no text of a box
 }
 
 void QtWindowPlatform::SetText(Control box, std::string_view text) {
-    if (box == Control::Combo1) {
-        deduction().setEditText(toQString(text));
-        return;
+    if (auto* combo = qobject_cast<QComboBox*>(&widget(box))) {
+        combo->setEditText(toQString(text));
+    } else if (auto* edit = qobject_cast<QLineEdit*>(&widget(box))) {
+        edit->setText(toQString(text));
     }
-    widgetAs<QLineEdit>(box).setText(toQString(text));
 }
 
 Background QtWindowPlatform::GetBackground(window::TextBox box) const {
@@ -264,7 +267,9 @@ void QtWindowPlatform::GiveFocus(window::TextBox box) {
 }
 
 void QtWindowPlatform::SetCaption(Control label, std::string_view caption) {
-    widgetAs<QLabel>(label).setText(toQString(caption));
+    if (auto* shown = qobject_cast<QLabel*>(&widget(label))) {
+        shown->setText(toQString(caption));
+    }
 }
 
 window::ScreenTwips QtWindowPlatform::ScreenSize() const {

@@ -64,6 +64,22 @@ inline constexpr std::array<ControlLayout, kControlCount> kControls{{
 }};
 // clang-format on
 
+// Every control stands in the table exactly once, so that a table indexed by the control
+// (the Qt window's widgets, the headless platform's states) has each of its places filled.
+constexpr bool holdsEveryControlOnce() {
+    std::array<int, kControlCount> seen{};
+    for (const ControlLayout& entry : kControls) {
+        ++seen[static_cast<std::size_t>(entry.control)];
+    }
+    for (const int times : seen) {
+        if (times != 1) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(holdsEveryControlOnce());
+
 // The three text boxes, in the order in which every handler visits them.
 inline constexpr std::array<TextBox, 3> kTextBoxes{TextBox::Text1, TextBox::Text2, TextBox::Text3};
 
