@@ -8,7 +8,25 @@
 
 namespace app {
 
+#ifdef Q_OS_WIN
+namespace {
+
+// Chinese Windows has the faces themselves, and Qt always asks for a face by its own name
+// before any substitute. Next come their English names, under which a Windows in another
+// language may list the same faces; the faces of Linux desktops only after those.
+void insertWindowsNames() {
+    QFont::insertSubstitutions(QStringLiteral("宋体"),
+                               {QStringLiteral("SimSun"), QStringLiteral("NSimSun")});
+    QFont::insertSubstitution(QStringLiteral("隶书"), QStringLiteral("LiSu"));
+}
+
+}  // namespace
+#endif
+
 void installFontSubstitutes() {
+#ifdef Q_OS_WIN
+    insertWindowsNames();
+#endif
     // A Song (Ming) face for 宋体, a brush face for 隶书, and the metric twin of Times New Roman;
     // the first one installed wins.
     QFont::insertSubstitutions(QStringLiteral("宋体"),

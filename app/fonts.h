@@ -6,8 +6,9 @@
 
 namespace app {
 
-// Maps the faces the window asks for by name to faces found on Linux desktops. Must run
-// before the first widget exists.
+// Maps the faces the window asks for by name to faces found on Linux desktops (on Windows,
+// first to the faces' English names). Qt uses them only where the face itself is missing.
+// Must run before the first widget exists.
 void installFontSubstitutes();
 
 // The menus and the message boxes are drawn in the desktop's own font; where that font lacks

@@ -1,6 +1,5 @@
 #include "app/qt_window_platform.h"
 
-#include <xcb/xcb.h>
 #include <QAction>
 #include <QGuiApplication>
 #include <QIcon>
@@ -10,6 +9,9 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#ifndef Q_OS_WIN
+#include <xcb/xcb.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -61,8 +63,9 @@ QColor readableOn(const QColor& background, const QColor& preferred) {
 
 // Qt gives an X window the icon name as _NET_WM_ICON_NAME only; older task bars and window
 // managers read WM_ICON_NAME. It gets the window name's own encoding and text, which are the
-// caption's.
-void setX11IconName(QWidget& window) {
+// caption's. (Windows takes the caption itself.)
+void setX11IconName([[maybe_unused]] QWidget& window) {
+#ifndef Q_OS_WIN
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     if (QGuiApplication::platformName() != QLatin1String("xcb") || x11 == nullptr ||
         x11->connection() == nullptr) {
@@ -82,6 +85,7 @@ void setX11IconName(QWidget& window) {
         xcb_flush(connection);
     }
     std::free(name);
+#endif
 }
 
 std::size_t indexOf(Control control) {
@@ -114,8 +118,11 @@ QtWindowPlatform::QtWindowPlatform() : m_window(std::make_unique<QMainWindow>())
     buildMenus();
     buildControls(clientArea);
 
+    // The main window gives its menu bar the height for the window's width, which on Windows
+    // is a pixel more than the bar's size hint: add that, so that the client area is exact.
     const QSize client(toPixels(layout::kClientWidth), toPixels(layout::kClientHeight));
-    m_window->resize(client.width(), client.height() + m_window->menuBar()->sizeHint().height());
+    m_window->resize(client.width(),
+                     client.height() + m_window->menuBar()->heightForWidth(client.width()));
 }
 
 QtWindowPlatform::~QtWindowPlatform() = default;

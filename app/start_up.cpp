@@ -1,5 +1,23 @@
 #include "app/start_up.h"
 
+#include <QtGlobal>
+
+#ifdef Q_OS_WIN
+
+// Windows always has its desktop to open the window on, no D-Bus and no runtime directory:
+// there is nothing to settle before Qt starts.
+namespace app {
+
+DisplayCheck::DisplayCheck() = default;
+void DisplayCheck::done() {}
+void keepToTheSessionBus() {}
+StartRuntimeDirectory::StartRuntimeDirectory() = default;
+void StartRuntimeDirectory::done() {}
+
+}  // namespace app
+
+#else
+
 #include <sys/stat.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
@@ -108,3 +126,5 @@ void StartRuntimeDirectory::done() {
 }
 
 }  // namespace app
+
+#endif

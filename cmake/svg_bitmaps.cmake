@@ -17,3 +17,15 @@ function(draw_svg_bitmap svg png width height)
     COMMENT "Drawing ${name} (${width} × ${height}) from its SVG"
     VERBATIM)
 endfunction()
+
+# windows_icon(<ico> <png>...): a rule that puts the bitmaps together into one Windows icon
+# file, for the Windows program's resources.
+function(windows_icon ico)
+  find_program(ICOTOOL icotool REQUIRED)
+  add_custom_command(
+    OUTPUT ${ico}
+    COMMAND ${ICOTOOL} --create -o ${ico} ${ARGN}
+    DEPENDS ${ARGN}
+    COMMENT "Putting the Windows icon together"
+    VERBATIM)
+endfunction()

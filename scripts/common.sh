@@ -66,6 +66,14 @@ TEST_PACKAGES=(desktop-file-utils appstream xvfb xauth x11-utils dbus-x11 dbus-d
 # (with file) to find the dependencies, and lintian.
 PACKAGE_PACKAGES=(dpkg-dev file lintian)
 
+# What the Windows build needs besides: the MinGW-w64 cross compiler (posix threads), the host
+# Qt tools (moc, rcc, uic) of the same version as the Qt built for Windows, dpkg-source to
+# unpack Debian's Qt source, NSIS for the installer and icotool for the program's icon; for its
+# tests Wine, an X server of their own, xdotool to drive the program, imagemagick for its
+# screenshot and fontTools to name a face.
+WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix qt6-base-dev qt6-base-dev-tools dpkg-dev nsis
+                  icoutils wine wine64 xvfb xdotool imagemagick python3-fonttools)
+
 configure_and_build() {
     say "Configuring with CMake into $1/"
     cmake -S . -B "$1" -G Ninja "${@:2}"

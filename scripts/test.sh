@@ -14,22 +14,26 @@ add_test_counts() {
     tests_failed=$((tests_failed + $2))
 }
 
-# run_ctest BUILD_FOLDER [CTEST_ARGUMENTS...]: runs the tests of one build and counts them. A
+# count_ctest_log LOG SUITE: counts the results that ctest's summary line in LOG gives. A
 # suite whose summary cannot be read counts as one failure.
-run_ctest() {
-    local output summary total failed
-    output=$(mktemp)
-    ctest --test-dir "$1" --output-on-failure -j "$(nproc)" "${@:2}" 2>&1 | tee "$output" || true
-    summary=$(grep -E '^[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+' "$output" | tail -1 || true)
-    rm -f "$output"
+count_ctest_log() {
+    local summary=""
+    [ -f "$1" ] && summary=$(grep -E '^[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+' "$1" | tail -1 || true)
     if [[ $summary =~ ([0-9]+)\ tests?\ failed\ out\ of\ ([0-9]+) ]]; then
-        failed=${BASH_REMATCH[1]}
-        total=${BASH_REMATCH[2]}
-        add_test_counts $((total - failed)) "$failed"
+        add_test_counts $((BASH_REMATCH[2] - BASH_REMATCH[1])) "${BASH_REMATCH[1]}"
     else
-        echo "no test summary from the tests in $1" >&2
+        echo "no test summary from the tests in $2" >&2
         add_test_counts 0 1
     fi
+}
+
+# run_ctest BUILD_FOLDER [CTEST_ARGUMENTS...]: runs the tests of one build and counts them.
+run_ctest() {
+    local output
+    output=$(mktemp)
+    ctest --test-dir "$1" --output-on-failure -j "$(nproc)" "${@:2}" 2>&1 | tee "$output" || true
+    count_ctest_log "$output" "$1"
+    rm -f "$output"
 }
 
 # The last line of the test command, and its status.
@@ -58,5 +62,16 @@ need_packages "${FUZZ_PACKAGES[@]}"
 configure_and_build build-fuzz -DWAGE_TAX_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++-14
 say "Running the fuzzers over their corpora"
 run_ctest build-fuzz
+
+# The Windows build and its tests under Wine (scripts/windows.sh): where a Qt for Windows is
+# already cached, since building it the first time takes long, or when WAGE_TAX_WINDOWS=1 asks
+# for it; WAGE_TAX_WINDOWS=0 leaves it out. Its tests are counted from the log of their run; a
+# run that fails before its tests have a summary counts as one failure.
+if [ "${WAGE_TAX_WINDOWS:-}" = 1 ] || { [ "${WAGE_TAX_WINDOWS:-}" != 0 ] &&
+    compgen -G "${XDG_CACHE_HOME:-$HOME/.cache}/wage-tax-calculator/qt-*-win64-*/.complete" >/dev/null; }; then
+    rm -f build-windows/ctest.log
+    bash scripts/windows.sh || true
+    count_ctest_log build-windows/ctest.log build-windows
+fi
 
 report_tests

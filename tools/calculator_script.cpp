@@ -35,9 +35,23 @@
 #include "window/calculator_form.h"
 #include "window/headless_platform.h"
 #include "window/headless_user.h"
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+
+#include <cstdio>
+#endif
 #include "window/scenario.h"
 
 int main(int argc, char** argv) {
+#ifdef _WIN32
+    // Scenarios and their output are UTF-8 text with "\n" line ends on every system: in text
+    // mode Windows would write "\r\n" and stop reading at a pasted Ctrl+Z.
+    for (FILE* stream : {stdin, stdout, stderr}) {
+        _setmode(_fileno(stream), _O_BINARY);
+    }
+#endif
     constexpr std::string_view kProgram = "calculator-script";
     const auto screen = window::scenario::readArguments(kProgram, argc, argv, std::cerr);
     if (!screen) {

@@ -7,10 +7,10 @@
 # session with a bus of its own: there the program must still connect to the bus, which the
 # desktop's accessibility goes through.
 #
-#   clean_start_test.sh PROGRAM
+#   clean_start_test.sh PROGRAM CAPTION
 set -uo pipefail
 program=$1
-caption='个税工薪计算器（2020版）'
+caption=$2
 
 for tool in Xvfb xwininfo xprop dbus-run-session dbus-send; do
     command -v "$tool" >/dev/null || {

@@ -43,7 +43,8 @@ if(REAL)
   endforeach()
 endif()
 
-execute_process(COMMAND ${RUNNER} ${arguments}
+# EMULATOR, where given, runs a runner built for another system (Wine for Windows).
+execute_process(COMMAND ${EMULATOR} ${RUNNER} ${arguments}
                 INPUT_FILE ${played}
                 OUTPUT_VARIABLE output
                 ERROR_VARIABLE errors

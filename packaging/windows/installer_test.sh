@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# installer_test.sh WINE_RUN PREFIX INSTALLER NAME VERSION
+#
+# The installer under Wine, silently (/S): it puts the program, its licence and Qt's notices
+# into Program Files, a Start-menu entry NAME.lnk for all users, and an entry of VERSION among
+# the installed programs; the uninstaller, silently too, takes every one of them away again.
+set -euo pipefail
+[ $# -eq 5 ] || { echo "usage: installer_test.sh WINE_RUN PREFIX INSTALLER NAME VERSION" >&2; exit 2; }
+wine_run=$1 prefix=$2 installer=$3 name=$4 version=$5
+folder="$prefix/drive_c/Program Files/wage-tax-calculator"
+entry="$prefix/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/$name.lnk"
+key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\wage-tax-calculator'
+files=(wage-tax-calculator.exe uninstall.exe LICENSE.txt THIRD-PARTY-NOTICES.txt
+       licenses/Qt/LGPL-3.0-only.txt licenses/Qt/GPL-3.0-only.txt licenses/Qt/debian-copyright.txt
+       licenses/MinGW-w64/mingw-w64-x86-64-dev-copyright.txt)
+
+fail() {
+    echo "installer_test: $*" >&2
+    exit 1
+}
+run() { WAGE_TAX_WINE_TIMEOUT=120 "$wine_run" "$prefix" "$@" </dev/null; }
+
+[ ! -e "$folder" ] || fail "the program is installed before the test"
+run "$installer" /S || fail "the installer failed with status $?"
+for file in "${files[@]}"; do
+    [ -s "$folder/$file" ] || fail "the installer put no $file into Program Files"
+done
+[ -s "$entry" ] || fail "no Start-menu entry $name.lnk"
+run reg query "$key" /v DisplayVersion | grep -q "$version" ||
+    fail "no entry of version $version among the installed programs"
+run reg query "$key" /v QuietUninstallString | grep -q 'uninstall.exe" /S' ||
+    fail "the installed programs' entry has no silent uninstall"
+
+# The uninstaller copies itself away and runs from there, so that it can remove itself: wait
+# for it to finish.
+run "$folder/uninstall.exe" /S || fail "the uninstaller failed with status $?"
+for _ in $(seq 600); do
+    [ -e "$folder" ] || [ -e "$entry" ] || break
+    sleep 0.1
+done
+[ ! -e "$folder" ] || fail "the uninstaller left $(find "$folder" | head -n5 | tr '\n' ' ')"
+[ ! -e "$entry" ] || fail "the uninstaller left the Start-menu entry"
+if run reg query "$key" >/dev/null 2>&1; then
+    fail "the uninstaller left the entry among the installed programs"
+fi
+echo "installer_test: installed ${#files[@]} files and $name.lnk silently, and uninstalled them all"
