@@ -3,6 +3,21 @@
 
 say() { printf '==> %s\n' "$*"; }
 
+# as_root_prefix WHAT [FIRST]: sets AS_ROOT to what runs a command as root: nothing for root,
+# sudo for a user who has it. A user without sudo is told that WHAT needs root and, where
+# FIRST is given, what to run as root before running this command again; the script ends.
+as_root_prefix() {
+    AS_ROOT=()
+    [ "$(id -u)" -eq 0 ] && return
+    if ! command -v sudo >/dev/null; then
+        local first=${2:+, or run this as root first:}
+        echo "$1 needs root, and sudo is not installed. Run this command as root$first" >&2
+        [ -z "${2:-}" ] || echo "    $2" >&2
+        exit 1
+    fi
+    AS_ROOT=(sudo)
+}
+
 need_packages() {
     local missing=() package
     for package in "$@"; do
@@ -13,23 +28,14 @@ need_packages() {
         say "Debian packages present: $*"
         return
     fi
-    local sudo=()
-    if [ "$(id -u)" -ne 0 ]; then
-        if ! command -v sudo >/dev/null; then
-            echo "Missing Debian packages: ${missing[*]}" >&2
-            echo "Installing them needs root, and sudo is not installed. Either run this" \
-                "command as root, or install them as root first:" >&2
-            echo "    apt-get install ${missing[*]}" >&2
-            exit 1
-        fi
-        sudo=(sudo)
-    fi
+    as_root_prefix "Installing the missing Debian packages ${missing[*]}" \
+        "apt-get install ${missing[*]}"
     # The package manager's output goes to a log, shown only when it fails.
     local log
     log=$(mktemp "${TMPDIR:-/tmp}/wage-tax-apt.XXXXXX.log")
     say "Installing Debian packages: ${missing[*]} (output in $log)"
-    if ! { "${sudo[@]}" apt-get update -qq &&
-        "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"; } \
+    if ! { "${AS_ROOT[@]}" apt-get update -qq &&
+        "${AS_ROOT[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"; } \
         >"$log" 2>&1; then
         cat "$log" >&2
         echo "Installing ${missing[*]} failed; the output above is also in $log" >&2

@@ -29,14 +29,13 @@ ensure_deb_src() {
         grep -qsE '^[[:space:]]*deb-src[[:space:]]' /etc/apt/sources.list /etc/apt/sources.list.d/*.list; then
         return
     fi
-    local sudo=()
-    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+    as_root_prefix "Adding a deb-src entry to /etc/apt/sources.list.d/"
     say "Adding a deb-src entry for Debian's source packages"
     printf '%s\n' 'Types: deb-src' 'URIs: http://deb.debian.org/debian' \
         'Suites: bookworm bookworm-updates' 'Components: main' \
         'Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg' |
-        "${sudo[@]}" tee /etc/apt/sources.list.d/wage-tax-calculator-src.sources >/dev/null
-    "${sudo[@]}" apt-get update -qq
+        "${AS_ROOT[@]}" tee /etc/apt/sources.list.d/wage-tax-calculator-src.sources >/dev/null
+    "${AS_ROOT[@]}" apt-get update -qq
 }
 
 # ---- Static Qt for Windows, cached --------------------------------------------------------------
