@@ -33,8 +33,6 @@ namespace layout = window::layout;
 
 namespace {
 
-const QColor kInputGreen(192, 255, 192);
-
 // The contrast ratio of two colours, from 1 to 21, by their relative luminance (sRGB).
 double contrast(const QColor& a, const QColor& b) {
     const auto luminance = [](const QColor& colour) {
@@ -200,19 +198,8 @@ void QtWindowPlatform::buildControls(QWidget* clientArea) {
     }
 
     // Tab visits the focusable controls by tab index; Qt itself skips the disabled boxes.
-    std::array<layout::ControlLayout, layout::kControls.size()> byTabIndex = layout::kControls;
-    std::sort(byTabIndex.begin(), byTabIndex.end(),
-              [](const auto& a, const auto& b) { return a.tabIndex < b.tabIndex; });
-    QWidget* previous = nullptr;
-    for (const auto& control : byTabIndex) {
-        if (control.kind == layout::Kind::Label) {
-            continue;
-        }
-        QWidget* current = &widget(control.control);
-        if (previous != nullptr) {
-            QWidget::setTabOrder(previous, current);
-        }
-        previous = current;
+    for (std::size_t i = 1; i < layout::kTabOrder.size(); ++i) {
+        QWidget::setTabOrder(&widget(layout::kTabOrder[i - 1]), &widget(layout::kTabOrder[i]));
     }
 }
 
@@ -332,15 +319,13 @@ void QtWindowPlatform::SetCaption(Control label, std::string_view caption) {
 window::ScreenTwips QtWindowPlatform::ScreenSize() const {
     const QScreen* screen = m_window->screen();
     const QSize size = screen != nullptr ? screen->geometry().size() : QSize();
-    return {static_cast<float>(size.width() * kTwipsPerPixel),
-            static_cast<float>(size.height() * kTwipsPerPixel)};
+    return {toTwips(size.width()), toTwips(size.height())};
 }
 
 void QtWindowPlatform::PlaceWindow(float left, float top) {
     m_placed = Place{left, top};
     // QWidget::move places a window by its frame's outer corner.
-    m_window->move(static_cast<int>(std::lround(left / kTwipsPerPixel)),
-                   static_cast<int>(std::lround(top / kTwipsPerPixel)));
+    m_window->move(toPixels(left), toPixels(top));
 }
 
 void QtWindowPlatform::CloseWindow() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QMainWindow>
 #include <array>
 #include <memory>
@@ -17,6 +18,9 @@ namespace app {
 
 class AmountBox;
 class DeductionBox;
+
+// The colour the active input box is drawn in: InputGreen, a light green.
+inline const QColor kInputGreen(192, 255, 192);
 
 // The calculator window on real widgets, built from the window's layout in its initial
 // state. It is what the form acts on, and it turns the user's key releases, list choices,

@@ -17,6 +17,17 @@ inline int toPixels(int twips) {
     return static_cast<int>(std::lround(static_cast<double>(twips) / kTwipsPerPixel));
 }
 
+// A place on the screen, given in single-precision twips (half twips and negative places
+// included), to the nearest pixel.
+inline int toPixels(float twips) {
+    return static_cast<int>(std::lround(twips / kTwipsPerPixel));
+}
+
+// Whole pixels back to twips.
+inline float toTwips(int pixels) {
+    return static_cast<float>(pixels * kTwipsPerPixel);
+}
+
 // The edges are rounded first and the size taken between them, so that controls that touch
 // in twips still touch in pixels.
 inline QRect toPixels(const window::layout::ControlLayout& control) {

@@ -2,9 +2,9 @@
 
 #include <QKeyEvent>
 #include <QPainter>
+#include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
-#include <QWheelEvent>
 #include <limits>
 
 namespace app {

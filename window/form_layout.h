@@ -79,6 +79,22 @@ constexpr bool holdsEveryControlOnce() {
 }
 static_assert(holdsEveryControlOnce());
 
+// The controls that the Tab key visits, in the order of their tab indexes (0 and up, one a
+// control): every control but the two labels. The disabled boxes are skipped as Tab goes round.
+inline constexpr auto kTabOrder = [] {
+    std::array<Control, kControlCount - 2> order{};
+    std::size_t filled = 0;
+    for (int index = 0; index < static_cast<int>(kControlCount); ++index) {
+        for (const ControlLayout& entry : kControls) {
+            if (entry.tabIndex == index && entry.kind != Kind::Label) {
+                order.at(filled++) = entry.control;
+            }
+        }
+    }
+    // A control left out, or one too many, is no compile-time constant: the build stops.
+    return filled == order.size() ? order : throw "every control but the labels, once each";
+}();
+
 // The three text boxes, in the order in which every handler visits them.
 inline constexpr std::array<TextBox, 3> kTextBoxes{TextBox::Text1, TextBox::Text2, TextBox::Text3};
 

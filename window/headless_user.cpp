@@ -1,6 +1,7 @@
 #include "window/headless_user.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 namespace window {
@@ -18,10 +19,15 @@ bool insertsNothing(std::string_view character) {
     return lead < 0x20 || lead == 0x7F || c1;
 }
 
-// Tab visits these in tab-index order, skipping the disabled boxes.
-constexpr Control kTabOrder[] = {Control::Text2,   Control::Text3,    Control::Text1,
-                                 Control::Combo1,  Control::Command1, Control::Command2,
-                                 Control::Command3};
+// The place of `text` in Combo1's list, if it is one of the entries.
+std::optional<std::size_t> presetIndex(std::string_view text) {
+    const auto& presets = layout::kDeductionPresets;
+    const auto* entry = std::find(presets.begin(), presets.end(), text);
+    if (entry == presets.end()) {
+        return std::nullopt;
+    }
+    return static_cast<std::size_t>(entry - presets.begin());
+}
 
 }  // namespace
 
@@ -45,11 +51,8 @@ void HeadlessUser::moveFocus(Control control) {
 }
 
 void HeadlessUser::finishDeductionEdit() {
-    const std::string text = m_platform.GetText(Control::Combo1);
-    const auto* entry =
-        std::find(layout::kDeductionPresets.begin(), layout::kDeductionPresets.end(), text);
-    if (entry != layout::kDeductionPresets.end()) {
-        m_listEntry = static_cast<std::size_t>(entry - layout::kDeductionPresets.begin());
+    if (const auto entry = presetIndex(m_platform.GetText(Control::Combo1))) {
+        m_listEntry = *entry;
     }
 }
 
@@ -127,9 +130,7 @@ void HeadlessUser::choose(std::string_view preset) {
     if (!clickInto(Control::Combo1)) {
         return;
     }
-    const auto* entry =
-        std::find(layout::kDeductionPresets.begin(), layout::kDeductionPresets.end(), preset);
-    m_listEntry = static_cast<std::size_t>(entry - layout::kDeductionPresets.begin());
+    m_listEntry = presetIndex(preset).value_or(m_listEntry);
     m_platform.SetText(Control::Combo1, preset);
     deliverEvent(m_form, Control::Combo1, Event::Click);
 }
@@ -153,17 +154,18 @@ void HeadlessUser::tab() {
     if (m_platform.closed()) {
         return;
     }
-    const auto* at = std::find(std::begin(kTabOrder), std::end(kTabOrder), m_platform.focus());
-    const std::size_t count = std::size(kTabOrder);
-    std::size_t index = at == std::end(kTabOrder) ? count - 1 : at - std::begin(kTabOrder);
+    const auto& order = layout::kTabOrder;
+    const auto* at = std::find(order.begin(), order.end(), m_platform.focus());
+    const std::size_t count = order.size();
+    std::size_t index = at == order.end() ? count - 1 : at - order.begin();
     for (std::size_t step = 0; step < count; ++step) {
         index = (index + 1) % count;
-        if (enabled(kTabOrder[index])) {
+        if (enabled(order[index])) {
             break;
         }
     }
-    moveFocus(kTabOrder[index]);
-    releaseKey(kTabOrder[index]);  // the Tab key is let go where the focus landed
+    moveFocus(order[index]);
+    releaseKey(order[index]);  // the Tab key is let go where the focus landed
 }
 
 void HeadlessUser::focus(Control box) {

@@ -14,6 +14,7 @@
 #include <QWindow>
 #include <cmath>
 
+#include "app/twips.h"
 #include "app/utf8.h"
 #include "app/widgets.h"
 #include "window/form_layout.h"
@@ -25,9 +26,6 @@ namespace layout = window::layout;
 namespace scenario = window::scenario;
 
 namespace {
-
-constexpr int kTwipsPerPixel = 15;
-const QColor kInputGreen(192, 255, 192);
 
 // Waits, up to `milliseconds`, until `done` holds.
 template <typename Condition>
@@ -266,9 +264,10 @@ scenario::WindowState QtUser::state() {
         auto& shown = state.boxes[static_cast<std::size_t>(box)];
         shown.text = app::toUtf8(edit.text());
         // The colour set on the box, named back: green, or anything else, the system's.
-        shown.background = edit.palette().color(QPalette::Active, QPalette::Base) == kInputGreen
-                               ? window::Background::InputGreen
-                               : window::Background::WindowBackground;
+        shown.background =
+            edit.palette().color(QPalette::Active, QPalette::Base) == app::kInputGreen
+                ? window::Background::InputGreen
+                : window::Background::WindowBackground;
         shown.enabled = edit.isEnabled();
         shown.look = edit.isFlat() ? window::Look::Flat : window::Look::ThreeD;
     }
@@ -292,12 +291,10 @@ scenario::WindowState QtUser::state() {
     // grid, the twips asked for are shown, and otherwise the place it has.
     if (const auto placed = m_platform.placed()) {
         const QPoint at = m_platform.mainWindow().pos();
-        const QPoint asked(static_cast<int>(std::lround(placed->left / kTwipsPerPixel)),
-                           static_cast<int>(std::lround(placed->top / kTwipsPerPixel)));
+        const QPoint asked(app::toPixels(placed->left), app::toPixels(placed->top));
         state.placed =
             at == asked ? scenario::WindowState::Place{placed->left, placed->top}
-                        : scenario::WindowState::Place{static_cast<float>(at.x() * kTwipsPerPixel),
-                                                       static_cast<float>(at.y() * kTwipsPerPixel)};
+                        : scenario::WindowState::Place{app::toTwips(at.x()), app::toTwips(at.y())};
     }
     return state;
 }

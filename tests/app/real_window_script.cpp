@@ -19,6 +19,7 @@
 
 #include "app/fonts.h"
 #include "app/qt_window_platform.h"
+#include "app/twips.h"
 #include "tests/app/qt_user.h"
 #include "window/calculator_form.h"
 #include "window/scenario.h"
@@ -26,10 +27,6 @@
 namespace {
 
 constexpr std::string_view kProgram = "real-window-script";
-
-int toPixels(float twips) {
-    return std::max(1, static_cast<int>(std::lround(twips / 15.0f)));
-}
 
 // The offscreen platform reads its screens from a JSON file named in the platform's
 // arguments, which a colon separates: so the file's path is given relative to the current
@@ -44,8 +41,8 @@ std::unique_ptr<QTemporaryFile> writeScreenConfiguration(window::ScreenTwips scr
         QStringLiteral(
             "{\"screens\":[{\"name\":\"Screen\",\"x\":0,\"y\":0,\"width\":%1,"
             "\"height\":%2,\"logicalDpi\":96,\"logicalBaseDpi\":96,\"dpr\":1}]}")
-            .arg(toPixels(screen.width))
-            .arg(toPixels(screen.height))
+            .arg(std::max(1, app::toPixels(screen.width)))
+            .arg(std::max(1, app::toPixels(screen.height)))
             .toUtf8();
     file->write(json);
     file->close();
