@@ -35,6 +35,7 @@
 #include "window/calculator_form.h"
 #include "window/headless_platform.h"
 #include "window/headless_user.h"
+#include "window/scenario.h"
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -42,7 +43,6 @@
 
 #include <cstdio>
 #endif
-#include "window/scenario.h"
 
 int main(int argc, char** argv) {
 #ifdef _WIN32
