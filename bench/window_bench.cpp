@@ -3,25 +3,35 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <string>
 
 #include "bench/long_texts.h"
 #include "bench/row_inputs.h"
+#include "scenario/headless_platform.h"
+#include "scenario/headless_user.h"
+#include "scenario/language.h"
 #include "window/calculator_form.h"
-#include "window/headless_platform.h"
-#include "window/headless_user.h"
 
 namespace {
 
 using bench::kRows;
 using window::Control;
 
+// The list entry of the deduction standard that the benchmarks choose.
+std::size_t deductionEntry() {
+    const auto& presets = window::layout::kDeductionPresets;
+    return static_cast<std::size_t>(
+        std::find(presets.begin(), presets.end(), bench::kDeductionText) - presets.begin());
+}
+
 struct Window {
-    window::HeadlessPlatform platform;
+    scenario::HeadlessPlatform platform;
     window::CalculatorForm form{platform};
-    window::HeadlessUser user{platform, form};
+    scenario::HeadlessUser headless{platform, form};
+    scenario::Commands user{headless};
 };
 
 // One window for each row of the table, in the direction of `button`, with `texts[row]`
@@ -35,7 +45,7 @@ struct Windows {
             Window& w = windows[row];
             w.form.FormLoad();
             w.user.click(button);
-            w.user.choose(bench::kDeductionText);
+            w.user.choose(deductionEntry());
             w.user.set(box, texts[row]);
         }
     }
@@ -98,7 +108,7 @@ BENCHMARK(combo1KeyUp)->Name("Combo1KeyUp")->ArgName("direction")->DenseRange(1,
 void pasteText1(benchmark::State& state) {
     Window w;
     w.form.FormLoad();
-    w.user.choose(bench::kDeductionText);
+    w.user.choose(deductionEntry());
     const std::string text =
         bench::longText(bench::TextShape::Decimals, static_cast<std::size_t>(state.range(0)));
     for (auto _ : state) {

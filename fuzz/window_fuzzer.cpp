@@ -26,17 +26,17 @@
 
 #include "fuzz/shown_amount.h"
 #include "rules/amount.h"
+#include "scenario/headless_platform.h"
+#include "scenario/headless_user.h"
 #include "window/calculator_form.h"
 #include "window/form_layout.h"
-#include "window/headless_platform.h"
-#include "window/headless_user.h"
 
 namespace {
 
+using scenario::Way;
 using window::Background;
 using window::Control;
 using window::layout::MenuItem;
-using window::scenario::Way;
 
 enum class Kind {
     Type,
@@ -178,7 +178,8 @@ constexpr Control kAllControls[] = {Control::Text1,    Control::Text2,    Contro
                                     Control::Combo1,   Control::Label2,   Control::Label3,
                                     Control::Command1, Control::Command2, Control::Command3};
 
-std::uint64_t hashOf(const window::HeadlessPlatform& platform, const window::CalculatorForm& form) {
+std::uint64_t hashOf(const scenario::HeadlessPlatform& platform,
+                     const window::CalculatorForm& form) {
     StateHash hash;
     for (const Control control : kAllControls) {
         const auto& state = platform.state(control);
@@ -204,7 +205,7 @@ std::uint64_t hashOf(const window::HeadlessPlatform& platform, const window::Cal
 }
 
 [[noreturn]] void fail(std::size_t action, const char* what,
-                       const window::HeadlessPlatform& platform) {
+                       const scenario::HeadlessPlatform& platform) {
     std::fprintf(stderr, "after action %zu: %s\n", action + 1, what);
     for (const window::TextBox box : window::layout::kTextBoxes) {
         const auto& state = platform.state(box);
@@ -223,7 +224,7 @@ bool isResultText(const std::string& text) {
            fuzz::followsAmountPattern(text);
 }
 
-void checkBoxes(std::size_t action, const window::HeadlessPlatform& platform) {
+void checkBoxes(std::size_t action, const scenario::HeadlessPlatform& platform) {
     int green = 0;
     for (const window::TextBox box : window::layout::kTextBoxes) {
         const auto& state = platform.state(box);
@@ -242,24 +243,22 @@ void checkBoxes(std::size_t action, const window::HeadlessPlatform& platform) {
     }
 }
 
-void play(window::HeadlessUser& user, const Action& action) {
+void play(scenario::Commands& user, const Action& action) {
     switch (action.kind) {
         case Kind::Type: user.type(action.control, action.text); break;
         case Kind::Paste: user.set(action.control, action.text); break;
         case Kind::Backspace: user.backspace(action.control, action.count); break;
         case Kind::Key: user.key(action.control); break;
-        case Kind::Choose:
-            user.choose(window::layout::kDeductionPresets[static_cast<std::size_t>(action.count)]);
-            break;
+        case Kind::Choose: user.choose(static_cast<std::size_t>(action.count)); break;
         case Kind::Click: user.click(action.control); break;
-        case Kind::Menu: user.click(action.item); break;
+        case Kind::Menu: user.click(action.item, true); break;
         case Kind::PasteAtEnd: user.paste(action.control, action.text); break;
-        case Kind::Tab: user.tab(); break;
+        case Kind::Tab: user.stroke({scenario::Key::Tab, scenario::kNoModifier, {}}); break;
         case Kind::Focus: user.focus(action.control); break;
         case Kind::Enter: user.enter(action.control); break;
         case Kind::Wheel: user.wheel(action.count == 0 ? Way::Up : Way::Down); break;
         case Kind::Arrow: user.arrow(action.count == 0 ? Way::Up : Way::Down); break;
-        case Kind::Close: user.close(); break;
+        case Kind::Close: user.user().closeFrame(scenario::Frame::Main); break;
     }
 }
 
@@ -273,9 +272,10 @@ bool writesCombo1(const Action& action) {
 
 // Plays the actions on a new window and returns the state's hash after each of them.
 std::vector<std::uint64_t> run(const std::vector<Action>& actions, bool check) {
-    window::HeadlessPlatform platform;
+    scenario::HeadlessPlatform platform;
     window::CalculatorForm form(platform);
-    window::HeadlessUser user(platform, form);
+    scenario::HeadlessUser headless(platform, form);
+    scenario::Commands user(headless);
     form.FormLoad();
     std::vector<std::uint64_t> hashes;
     hashes.reserve(actions.size());

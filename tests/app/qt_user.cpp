@@ -1,18 +1,26 @@
 #include "tests/app/qt_user.h"
 
+#include <qpa/qplatformdrag.h>
 #include <qpa/qwindowsysteminterface.h>
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
-#include <QTest>
+#include <QMimeData>
+#include <QPushButton>
 #include <QTimer>
 #include <QWindow>
-#include <cmath>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 #include "app/twips.h"
 #include "app/utf8.h"
@@ -21,281 +29,468 @@
 
 namespace app_testing {
 
+using scenario::Key;
+using scenario::KeyStroke;
+using scenario::Spot;
 using window::Control;
 namespace layout = window::layout;
-namespace scenario = window::scenario;
+
+struct QtUser::Pending {
+    std::mutex mutex;
+    std::condition_variable settled;
+    bool done = false;
+};
 
 namespace {
 
-// Waits, up to `milliseconds`, until `done` holds.
-template <typename Condition>
-void waitUntil(Condition done, int milliseconds = 1000) {
-    for (int i = 0; i < milliseconds && !done(); ++i) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-        if (!done()) {
-            QTest::qWait(1);
-        }
+// The object names Qt gives the entries of a text field's context menu.
+QString editActionName(scenario::EditAction action) {
+    switch (action) {
+        case scenario::EditAction::Undo: return QStringLiteral("edit-undo");
+        case scenario::EditAction::Redo: return QStringLiteral("edit-redo");
+        case scenario::EditAction::Cut: return QStringLiteral("edit-cut");
+        case scenario::EditAction::Copy: return QStringLiteral("edit-copy");
+        case scenario::EditAction::Paste: return QStringLiteral("edit-paste");
+        case scenario::EditAction::Delete: return QStringLiteral("edit-delete");
+        case scenario::EditAction::SelectAll: return QStringLiteral("select-all");
     }
+    return {};
 }
 
-// Types one character as a key press and release: ASCII by its key, anything else as a
-// key that carries only its text, as an input method sends it.
-void typeCharacter(QWidget& target, const QString& character) {
-    const char32_t code = character.toUcs4().value(0);
-    if (code >= 0x20 && code < 0x7F) {
-        QTest::keyClick(&target, static_cast<char>(code));
-        return;
+Qt::KeyboardModifiers modifiersOf(const KeyStroke& key) {
+    Qt::KeyboardModifiers modifiers;
+    if ((key.modifiers & scenario::kShift) != 0) {
+        modifiers |= Qt::ShiftModifier;
     }
-    QTest::sendKeyEvent(QTest::Press, &target, Qt::Key_unknown, character, Qt::NoModifier);
-    QTest::sendKeyEvent(QTest::Release, &target, Qt::Key_unknown, character, Qt::NoModifier);
+    if ((key.modifiers & scenario::kCtrl) != 0) {
+        modifiers |= Qt::ControlModifier;
+    }
+    return modifiers;
+}
+
+// The key's code and text as the window system reports them: a printable ASCII character by
+// its key (the upper-case letter for a letter) and itself as text, with Ctrl the control
+// character; any other character as a key with no code that carries only its text, as an
+// input method sends it.
+std::pair<int, QString> codeAndText(const KeyStroke& key) {
+    switch (key.key) {
+        case Key::Character: {
+            const QString text = app::toQString(key.text);
+            const char32_t code = text.toUcs4().value(0);
+            if (code >= 0x20 && code < 0x7F) {
+                const char upper = code >= 'a' && code <= 'z' ? static_cast<char>(code - 32)
+                                                              : static_cast<char>(code);
+                if ((key.modifiers & scenario::kCtrl) != 0 && upper >= '@' && upper <= '_') {
+                    return {upper, QString(QChar(upper - '@'))};
+                }
+                return {upper, text};
+            }
+            return {Qt::Key_unknown, text};
+        }
+        case Key::Return: return {Qt::Key_Return, QStringLiteral("\r")};
+        case Key::Escape: return {Qt::Key_Escape, QStringLiteral("\x1b")};
+        case Key::Space: return {Qt::Key_Space, QStringLiteral(" ")};
+        case Key::Tab:
+            return (key.modifiers & scenario::kShift) != 0
+                       ? std::pair<int, QString>{Qt::Key_Backtab, QString()}
+                       : std::pair<int, QString>{Qt::Key_Tab, QStringLiteral("\t")};
+        case Key::Backspace: return {Qt::Key_Backspace, QStringLiteral("\b")};
+        case Key::Delete: return {Qt::Key_Delete, QStringLiteral("\x7f")};
+        case Key::Home: return {Qt::Key_Home, {}};
+        case Key::End: return {Qt::Key_End, {}};
+        case Key::Left: return {Qt::Key_Left, {}};
+        case Key::Right: return {Qt::Key_Right, {}};
+        case Key::Up: return {Qt::Key_Up, {}};
+        case Key::Down: return {Qt::Key_Down, {}};
+        case Key::PageUp: return {Qt::Key_PageUp, {}};
+        case Key::PageDown: return {Qt::Key_PageDown, {}};
+        case Key::Ctrl: return {Qt::Key_Control, {}};
+    }
+    return {Qt::Key_unknown, {}};
+}
+
+QLineEdit& fieldOf(app::QtWindowPlatform& platform, Control box) {
+    if (box == Control::Combo1) {
+        return *static_cast<QComboBox&>(platform.widget(box)).lineEdit();
+    }
+    return static_cast<QLineEdit&>(platform.widget(box));
+}
+
+QMessageBox* openMessageBox() {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    return box != nullptr && box->isVisible() ? box : nullptr;
 }
 
 }  // namespace
 
 QtUser::QtUser(app::QtWindowPlatform& platform, window::CalculatorForm& form)
-    : m_platform(platform), m_form(form) {}
+    : m_platform(platform), m_form(form), m_context(new QObject) {}
 
-bool QtUser::closed() const {
-    return m_closed;
+QtUser::~QtUser() {
+    delete m_context;
 }
 
-QWidget& QtUser::keyTarget(Control box) {
-    return m_platform.widget(box);
+// ---- Handing actions to the window's thread --------------------------------------------
+
+void QtUser::run(std::function<void()> input) {
+    auto pending = std::make_shared<Pending>();
+    QMetaObject::invokeMethod(
+        m_context,
+        [this, pending, input = std::move(input)] {
+            // The timer fires in the next event loop that runs: after the input has been
+            // handled, or inside the loop of a message box that it opened.
+            settleWhenIdle(pending, 0);
+            input();
+        },
+        Qt::QueuedConnection);
+    std::unique_lock lock(pending->mutex);
+    pending->settled.wait(lock, [&pending] { return pending->done; });
 }
 
-QLineEdit& QtUser::field(Control box) {
-    if (box == Control::Combo1) {
-        return *static_cast<QComboBox&>(m_platform.widget(box)).lineEdit();
-    }
-    return static_cast<QLineEdit&>(m_platform.widget(box));
-}
-
-QPoint QtUser::endOfField(Control box) {
-    // Text boxes are right-aligned and Combo1's field left-aligned; a click just inside the
-    // right edge of either, near the bottom, lands after the last character.
-    const QLineEdit& edit = field(box);
-    return QPoint(edit.width() - 3, edit.height() - 3);
-}
-
-bool QtUser::clickInto(Control box) {
-    if (closed() || !m_platform.widget(box).isEnabled()) {
-        return false;
-    }
-    // The user clicks on what the box shows: its text laid out and painted first, so that
-    // the click finds the end of the text where it is drawn.
-    QCoreApplication::processEvents();
-    QTest::mouseClick(&field(box), Qt::LeftButton, Qt::NoModifier, endOfField(box));
-    return true;
-}
-
-void QtUser::type(Control box, std::string_view text) {
-    if (!clickInto(box)) {
-        return;
-    }
-    QWidget& target = keyTarget(box);
-    while (!text.empty()) {
-        const std::size_t length = scenario::characterLength(text);
-        typeCharacter(target, app::toQString(text.substr(0, length)));
-        text.remove_prefix(length);
-    }
-}
-
-void QtUser::pasteWithCtrlV(Control box, std::string_view text) {
-    QApplication::clipboard()->setText(app::toQString(text));
-    QTest::keyClick(&keyTarget(box), Qt::Key_V, Qt::ControlModifier);
-}
-
-void QtUser::set(Control box, std::string_view text) {
-    if (!clickInto(box)) {
-        return;
-    }
-    // A triple click selects the whole text: a double click, and a press soon after it at
-    // the same spot. It is made near the top edge, away from where the other clicks land,
-    // so that the click after it is no fourth click, which would select all again. On a
-    // busy machine the press may come too late, and the user clicks three times again.
-    QLineEdit& edit = field(box);
-    const QPoint nearTheTop(edit.width() - 3, 2);
-    for (int attempt = 0; attempt < 10 && edit.selectedText() != edit.text(); ++attempt) {
-        QTest::mouseDClick(&edit, Qt::LeftButton, Qt::NoModifier, nearTheTop);
-        QTest::mouseClick(&edit, Qt::LeftButton, Qt::NoModifier, nearTheTop);
-    }
-    pasteWithCtrlV(box, text);
-}
-
-void QtUser::paste(Control box, std::string_view text) {
-    if (clickInto(box)) {
-        pasteWithCtrlV(box, text);
-    }
-}
-
-void QtUser::backspace(Control box, std::uint64_t times) {
-    if (!clickInto(box)) {
-        return;
-    }
-    const std::uint64_t presses = scenario::backspacesThatCount(
-        times, static_cast<std::size_t>(field(box).text().toUcs4().size()));
-    for (std::uint64_t i = 0; i < presses; ++i) {
-        QTest::keyClick(&keyTarget(box), Qt::Key_Backspace);
-    }
-}
-
-void QtUser::key(Control box) {
-    if (clickInto(box)) {
-        QTest::keyClick(&keyTarget(box), Qt::Key_Right);  // at the end of the text already
-    }
-}
-
-void QtUser::choose(std::string_view preset) {
-    if (closed()) {
-        return;
-    }
-    auto& combo = static_cast<QComboBox&>(m_platform.widget(Control::Combo1));
-    // A press on the arrow opens the list and gives Combo1 the focus.
-    const QPoint arrow(combo.width() - 4, combo.height() / 2);
-    QTest::mousePress(&combo, Qt::LeftButton, Qt::NoModifier, arrow);
-    QTest::mouseRelease(&combo, Qt::LeftButton, Qt::NoModifier, arrow);
-    QAbstractItemView* view = combo.view();
-    waitUntil([view] { return view->isVisible(); });
-    const QModelIndex index = view->model()->index(combo.findText(app::toQString(preset)), 0);
-    view->scrollTo(index);
-    // The open list ignores the release of a click that comes within a double-click time of
-    // the one that opened it (by its timer, which may come a little late); the user clicks
-    // the entry again until it takes.
-    for (int attempt = 0; attempt < 10 && view->isVisible(); ++attempt) {
-        QTest::qWait(2 * QApplication::doubleClickInterval() + 10);
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier,
-                          view->visualRect(index).center());
-        waitUntil([view] { return !view->isVisible(); }, 200);
-    }
-}
-
-void QtUser::click(Control button) {
-    if (!closed()) {
-        QTest::mouseClick(&m_platform.widget(button), Qt::LeftButton);
-    }
-}
-
-void QtUser::click(layout::MenuItem item) {
-    if (closed()) {
-        return;
-    }
-    // A message box is modal: it is read and dismissed with Return from inside its own
-    // event loop, as soon as it is up.
-    QTimer watcher;
-    watcher.setInterval(0);
-    QObject::connect(&watcher, &QTimer::timeout, &watcher, [this, &watcher] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (box != nullptr && box->isVisible()) {
-            watcher.stop();
-            m_messages.push_back(app::toUtf8(box->text()));
-            QTest::keyClick(box, Qt::Key_Return);
-        }
-    });
-    if (item != layout::MenuItem::Quit) {
-        watcher.start();
-    }
-    m_platform.action(item).trigger();
-    watcher.stop();
-    m_closed = !m_platform.mainWindow().isVisible();
-}
-
-void QtUser::tab() {
-    if (closed()) {
-        return;
-    }
-    QWidget* from = QApplication::focusWidget();
-    if (from == nullptr) {
-        from = &m_platform.mainWindow();
-    }
-    QTest::keyPress(from, Qt::Key_Tab);
-    QWidget* to = QApplication::focusWidget();
-    QTest::keyRelease(to != nullptr ? to : from, Qt::Key_Tab);
-}
-
-void QtUser::focus(Control box) {
-    clickInto(box);
-}
-
-void QtUser::wheel(scenario::Way way) {
-    if (closed()) {
-        return;
-    }
-    // Through the window system, as a real wheel comes: to the widget under the pointer,
-    // with the toolkit's own rules for the focus.
-    QMainWindow& window = m_platform.mainWindow();
-    QLineEdit& edit = field(Control::Combo1);
-    const QPoint local = edit.mapTo(&window, QPoint(edit.width() / 2, edit.height() / 2));
-    const QPoint angle(0, way == scenario::Way::Up ? 120 : -120);
-    QWindowSystemInterface::handleWheelEvent(window.windowHandle(), QPointF(local),
-                                             QPointF(window.mapToGlobal(local)), QPoint(), angle);
-    QWindowSystemInterface::flushWindowSystemEvents();
-    QCoreApplication::processEvents();
-}
-
-void QtUser::arrow(scenario::Way way) {
-    if (clickInto(Control::Combo1)) {
-        QTest::keyClick(&keyTarget(Control::Combo1),
-                        way == scenario::Way::Up ? Qt::Key_Up : Qt::Key_Down);
-    }
-}
-
-void QtUser::enter(Control box) {
-    if (clickInto(box)) {
-        QTest::keyClick(&keyTarget(box), Qt::Key_Return);
-    }
-}
-
-void QtUser::close() {
-    if (closed()) {
-        return;
-    }
-    QWindowSystemInterface::handleCloseEvent<QWindowSystemInterface::SynchronousDelivery>(
-        m_platform.mainWindow().windowHandle());
-    QCoreApplication::processEvents();
-    m_closed = !m_platform.mainWindow().isVisible();
-}
-
-scenario::WindowState QtUser::state() {
-    QCoreApplication::processEvents();
-    scenario::WindowState state;
-    for (const window::TextBox box : layout::kTextBoxes) {
-        const auto& edit =
-            static_cast<const app::AmountBox&>(m_platform.widget(window::toControl(box)));
-        auto& shown = state.boxes[static_cast<std::size_t>(box)];
-        shown.text = app::toUtf8(edit.text());
-        // The colour set on the box, named back: green, or anything else, the system's.
-        shown.background =
-            edit.palette().color(QPalette::Active, QPalette::Base) == app::kInputGreen
-                ? window::Background::InputGreen
-                : window::Background::WindowBackground;
-        shown.enabled = edit.isEnabled();
-        shown.look = edit.isFlat() ? window::Look::Flat : window::Look::ThreeD;
-    }
-    state.combo1 = app::toUtf8(
-        static_cast<const QComboBox&>(m_platform.widget(Control::Combo1)).currentText());
-    state.label2 =
-        app::toUtf8(static_cast<const QLabel&>(m_platform.widget(Control::Label2)).text());
-    // The control holding the window's focus; in Combo1's field it is Combo1's.
-    for (const QWidget* focused = m_platform.mainWindow().focusWidget();
-         focused != nullptr && !state.focus; focused = focused->parentWidget()) {
-        for (const auto& control : layout::kControls) {
-            if (&m_platform.widget(control.control) == focused) {
-                state.focus = control.control;
+void QtUser::settleWhenIdle(std::shared_ptr<Pending> pending, int tries) {
+    QTimer::singleShot(tries == 0 ? 0 : 1, m_context, [this, pending, tries] {
+        QWindow* expected = nullptr;
+        if (QMessageBox* box = openMessageBox()) {
+            expected = box->windowHandle();
+        } else if (QApplication::activePopupWidget() == nullptr &&
+                   m_platform.mainWindow().isVisible()) {
+            expected = m_platform.mainWindow().windowHandle();
+            if (QGuiApplication::focusWindow() == nullptr && tries == 0) {
+                // A box has closed and left no window active: the window manager activates
+                // the window it belonged to, as every desktop does (the offscreen platform
+                // and a bare X server have none).
+                m_platform.mainWindow().activateWindow();
             }
         }
+        constexpr int kPatience = 2000;  // milliseconds for the window system to move the focus
+        const bool waiting = QWindowSystemInterface::windowSystemEventsQueued() > 0 ||
+                             (expected != nullptr && QGuiApplication::focusWindow() != expected &&
+                              tries < kPatience);
+        if (waiting) {
+            settleWhenIdle(pending, tries + 1);
+            return;
+        }
+        noteMessageBox();
+        const std::lock_guard lock(pending->mutex);
+        pending->done = true;
+        pending->settled.notify_all();
+    });
+}
+
+void QtUser::noteMessageBox() {
+    QMessageBox* box = openMessageBox();
+    if (box != nullptr && box != m_noted.data()) {
+        m_noted = box;
+        m_messages.push_back(app::toUtf8(box->text()));
     }
-    state.messages = m_messages;
-    state.closed = m_closed;
-    state.values = m_form.values();
-    // The window stands on whole pixels; where its place is the one Load asked for, on that
-    // grid, the twips asked for are shown, and otherwise the place it has.
-    if (const auto placed = m_platform.placed()) {
-        const QPoint at = m_platform.mainWindow().pos();
-        const QPoint asked(app::toPixels(placed->left), app::toPixels(placed->top));
-        state.placed =
-            at == asked ? scenario::WindowState::Place{placed->left, placed->top}
-                        : scenario::WindowState::Place{app::toTwips(at.x()), app::toTwips(at.y())};
+}
+
+// ---- Keys ------------------------------------------------------------------------------
+
+void QtUser::key(QEvent::Type type, const KeyStroke& stroke) {
+    QWindow* window = QGuiApplication::focusWindow();
+    if (window == nullptr) {
+        return;  // no window of the program has the keyboard
     }
+    const auto [code, text] = codeAndText(stroke);
+    Qt::KeyboardModifiers modifiers = modifiersOf(stroke);
+    if (stroke.key == Key::Ctrl && type == QEvent::KeyRelease) {
+        modifiers = Qt::NoModifier;
+    }
+    QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::SynchronousDelivery>(
+        window, type, code, modifiers, text);
+}
+
+void QtUser::press(const KeyStroke& stroke) {
+    run([this, stroke] { key(QEvent::KeyPress, stroke); });
+}
+
+void QtUser::release(const KeyStroke& stroke) {
+    run([this, stroke] { key(QEvent::KeyRelease, stroke); });
+}
+
+void QtUser::commit(std::string_view text) {
+    run([text = app::toQString(text)] {
+        QObject* focus = QGuiApplication::focusObject();
+        if (focus != nullptr) {
+            QInputMethodEvent event;
+            event.setCommitString(text);
+            QCoreApplication::sendEvent(focus, &event);
+        }
+    });
+}
+
+// ---- The mouse -------------------------------------------------------------------------
+
+std::optional<QtUser::Target> QtUser::targetOf(const Spot& spot) {
+    QWidget* widget = nullptr;
+    QPoint at;
+    switch (spot.kind) {
+        case Spot::Kind::EndOfText:
+        case Spot::Kind::TopOfField: {
+            // Text boxes are right-aligned and Combo1's field left-aligned; a click just
+            // inside the right edge of either, near the bottom, lands after the last
+            // character; near the top, away from it, a click starts a new series.
+            QLineEdit& edit = fieldOf(m_platform, spot.control);
+            widget = &edit;
+            at = QPoint(edit.width() - 3,
+                        spot.kind == Spot::Kind::EndOfText ? edit.height() - 3 : 2);
+            break;
+        }
+        case Spot::Kind::Button:
+            widget = &m_platform.widget(spot.control);
+            at = widget->rect().center();
+            break;
+        case Spot::Kind::ListArrow:
+            widget = &m_platform.widget(Control::Combo1);
+            at = QPoint(widget->width() - 4, widget->height() / 2);
+            break;
+        case Spot::Kind::ListEntry: {
+            auto& combo = static_cast<QComboBox&>(m_platform.widget(Control::Combo1));
+            QAbstractItemView* view = combo.view();
+            if (!view->isVisible()) {
+                return std::nullopt;
+            }
+            const QModelIndex index = view->model()->index(static_cast<int>(spot.index), 0);
+            view->scrollTo(index);
+            widget = view->viewport();
+            at = view->visualRect(index).center();
+            break;
+        }
+        case Spot::Kind::MenuTitle: {
+            QMenuBar* bar = m_platform.mainWindow().menuBar();
+            const QString name = app::toQString(layout::kMenuItems.at(spot.index).menu.name);
+            for (QAction* title : bar->actions()) {
+                if (title->menu() != nullptr && title->menu()->objectName() == name) {
+                    widget = bar;
+                    at = bar->actionGeometry(title).center();
+                }
+            }
+            break;
+        }
+        case Spot::Kind::MenuItem: {
+            QAction& item = m_platform.action(layout::kMenuItems.at(spot.index).item);
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (menu == nullptr || !menu->actions().contains(&item)) {
+                return std::nullopt;
+            }
+            widget = menu;
+            at = menu->actionGeometry(&item).center();
+            break;
+        }
+        case Spot::Kind::ContextItem: {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (menu == nullptr) {
+                return std::nullopt;
+            }
+            const QString name = editActionName(static_cast<scenario::EditAction>(spot.index));
+            for (QAction* entry : menu->actions()) {
+                if (entry->objectName() == name) {
+                    widget = menu;
+                    at = menu->actionGeometry(entry).center();
+                }
+            }
+            break;
+        }
+        case Spot::Kind::MessageOk: {
+            QMessageBox* box = openMessageBox();
+            if (box == nullptr || box->button(QMessageBox::Ok) == nullptr) {
+                return std::nullopt;
+            }
+            widget = box->button(QMessageBox::Ok);
+            at = widget->rect().center();
+            break;
+        }
+    }
+    if (widget == nullptr || !widget->isVisible()) {
+        return std::nullopt;
+    }
+    QWidget* top = widget->window();
+    if (top->windowHandle() == nullptr) {
+        return std::nullopt;
+    }
+    return Target{top->windowHandle(), QPointF(widget->mapTo(top, at)),
+                  QPointF(widget->mapToGlobal(at))};
+}
+
+void QtUser::mouse(const Target& target, QEvent::Type type, Qt::MouseButton button,
+                   Qt::MouseButtons buttons) {
+    if (target.window == nullptr) {
+        return;
+    }
+    QWindowSystemInterface::handleMouseEvent<QWindowSystemInterface::SynchronousDelivery>(
+        target.window, m_time, target.local, target.global, buttons, button, type);
+}
+
+void QtUser::mouseClicks(const Target& target, Qt::MouseButton button, int clicks) {
+    m_time += 1000;
+    mouse(target, QEvent::MouseMove, Qt::NoButton, Qt::NoButton);
+    for (int i = 0; i < clicks; ++i) {
+        m_time += 1;
+        mouse(target, QEvent::MouseButtonPress, button, button);
+        m_time += 1;
+        mouse(target, QEvent::MouseButtonRelease, button, Qt::NoButton);
+    }
+}
+
+bool QtUser::popupListVisible() {
+    bool visible = false;
+    QMetaObject::invokeMethod(
+        m_context,
+        [this, &visible] {
+            visible =
+                static_cast<QComboBox&>(m_platform.widget(Control::Combo1)).view()->isVisible();
+        },
+        Qt::BlockingQueuedConnection);
+    return visible;
+}
+
+void QtUser::click(const Spot& spot) {
+    if (spot.kind == Spot::Kind::ListEntry) {
+        // The open list ignores the release of a click that comes within a double-click
+        // time of the press that opened it; the user clicks the entry again until it takes.
+        const auto wait = std::chrono::milliseconds(2 * QApplication::doubleClickInterval() + 10);
+        for (int attempt = 0; attempt < 10 && popupListVisible(); ++attempt) {
+            std::this_thread::sleep_for(wait);
+            run([this, spot] {
+                if (const auto target = targetOf(spot)) {
+                    mouseClicks(*target, Qt::LeftButton, 1);
+                }
+            });
+        }
+        return;
+    }
+    run([this, spot] {
+        if (const auto target = targetOf(spot)) {
+            mouseClicks(*target, Qt::LeftButton, 1);
+        }
+    });
+}
+
+void QtUser::tripleClick(const Spot& spot) {
+    // A triple click selects the whole text: a double click, and a press soon after it at
+    // the same spot. On a busy machine the press may come too late, and the user clicks
+    // three times again.
+    run([this, spot] {
+        for (int attempt = 0; attempt < 10; ++attempt) {
+            const auto target = targetOf(spot);
+            if (!target) {
+                return;
+            }
+            mouseClicks(*target, Qt::LeftButton, 3);
+            const QLineEdit& edit = fieldOf(m_platform, spot.control);
+            if (!edit.hasFocus() || edit.selectedText() == edit.text()) {
+                return;
+            }
+        }
+    });
+}
+
+void QtUser::rightClick(const Spot& spot) {
+    run([this, spot] {
+        if (const auto target = targetOf(spot)) {
+            mouseClicks(*target, Qt::RightButton, 1);
+        }
+    });
+}
+
+void QtUser::wheel(const Spot& spot, scenario::Way way) {
+    run([this, spot, way] {
+        if (const auto target = targetOf(spot); target && target->window != nullptr) {
+            m_time += 1000;
+            const QPoint angle(0, way == scenario::Way::Up ? 120 : -120);
+            QWindowSystemInterface::handleWheelEvent(target->window, m_time, target->local,
+                                                     target->global, QPoint(), angle);
+            QWindowSystemInterface::flushWindowSystemEvents();
+        }
+    });
+}
+
+void QtUser::drop(const Spot& spot, std::string_view text) {
+    run([this, spot, text = app::toQString(text)] {
+        const auto target = targetOf(spot);
+        if (!target || target->window == nullptr) {
+            return;
+        }
+        QMimeData data;
+        data.setText(text);
+        const QPoint at = target->local.toPoint();
+        const QPlatformDragQtResponse response = QWindowSystemInterface::handleDrag(
+            target->window, &data, at, Qt::CopyAction, Qt::LeftButton, Qt::NoModifier);
+        if (response.isAccepted()) {
+            QWindowSystemInterface::handleDrop(target->window, &data, at, Qt::CopyAction,
+                                               Qt::LeftButton, Qt::NoModifier);
+        }
+    });
+}
+
+void QtUser::setClipboard(std::string_view text) {
+    run([text = app::toQString(text)] { QApplication::clipboard()->setText(text); });
+}
+
+void QtUser::closeFrame(scenario::Frame frame) {
+    run([this, frame] {
+        QWidget* window = &m_platform.mainWindow();
+        if (frame == scenario::Frame::Message) {
+            window = openMessageBox();
+        }
+        if (window != nullptr && window->isVisible() && window->windowHandle() != nullptr) {
+            QWindowSystemInterface::handleCloseEvent<QWindowSystemInterface::SynchronousDelivery>(
+                window->windowHandle());
+        }
+    });
+}
+
+// ---- What the window shows -------------------------------------------------------------
+
+scenario::WindowState QtUser::state() {
+    scenario::WindowState state;
+    QMetaObject::invokeMethod(
+        m_context,
+        [this, &state] {
+            for (const window::TextBox box : layout::kTextBoxes) {
+                const auto& edit =
+                    static_cast<const app::AmountBox&>(m_platform.widget(window::toControl(box)));
+                auto& shown = state.boxes[static_cast<std::size_t>(box)];
+                shown.text = app::toUtf8(edit.text());
+                // The colour set on the box, named back: green, or anything else, the system's.
+                shown.background =
+                    edit.palette().color(QPalette::Active, QPalette::Base) == app::kInputGreen
+                        ? window::Background::InputGreen
+                        : window::Background::WindowBackground;
+                shown.enabled = edit.isEnabled();
+                shown.look = edit.isFlat() ? window::Look::Flat : window::Look::ThreeD;
+            }
+            state.combo1 = app::toUtf8(
+                static_cast<const QComboBox&>(m_platform.widget(Control::Combo1)).currentText());
+            state.label2 =
+                app::toUtf8(static_cast<const QLabel&>(m_platform.widget(Control::Label2)).text());
+            // The control holding the window's focus; in Combo1's field it is Combo1's.
+            for (const QWidget* focused = m_platform.mainWindow().focusWidget();
+                 focused != nullptr && !state.focus; focused = focused->parentWidget()) {
+                for (const auto& control : layout::kControls) {
+                    if (&m_platform.widget(control.control) == focused) {
+                        state.focus = control.control;
+                    }
+                }
+            }
+            state.messages = m_messages;
+            if (QMessageBox* box = openMessageBox()) {
+                state.open = app::toUtf8(box->text());
+            }
+            state.closed = !m_platform.mainWindow().isVisible();
+            state.values = m_form.values();
+            // The window stands on whole pixels; where its place is the one Load asked for,
+            // on that grid, the twips asked for are shown, and otherwise the place it has.
+            if (const auto placed = m_platform.placed()) {
+                const QPoint at = m_platform.mainWindow().pos();
+                const QPoint asked(app::toPixels(placed->left), app::toPixels(placed->top));
+                state.placed = at == asked ? scenario::WindowState::Place{placed->left, placed->top}
+                                           : scenario::WindowState::Place{app::toTwips(at.x()),
+                                                                          app::toTwips(at.y())};
+            }
+        },
+        Qt::BlockingQueuedConnection);
     return state;
 }
 

@@ -1,28 +1,39 @@
-// real-window-script [--screen WIDTH HEIGHT]
+// real-window-script [--screen WIDTH HEIGHT] [--left-out]
 //
-// Plays a scenario from standard input on the real calculator window, with real key and
-// mouse events on the offscreen platform, and prints what the widgets show: the same
+// Plays a scenario from standard input on the real calculator window, with key and mouse
+// events as the window system delivers them, and prints what the widgets show: the same
 // language, output and errors as calculator-script, which plays it on the headless window
-// (see tools/calculator_script.cpp for the commands).
+// (see tools/calculator_script.cpp for the commands). The keys that the story's lines "# real
+// window differs in KEY,...: REASON" name are left out of what it prints; `--left-out`
+// prints them, one a line, and plays nothing.
 //
-// The offscreen screen is given the size asked for, in whole pixels of 15 twips; a size
-// between two pixels is rounded to the nearer one.
+// It runs on the offscreen platform, whose screen is given the size asked for, in whole
+// pixels of 15 twips (a size between two pixels is rounded to the nearer one); or, with
+// QT_QPA_PLATFORM=xcb, on the X display of DISPLAY, whose screen is what it is.
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QTemporaryFile>
+#include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
 #include <iostream>
 #include <memory>
+#include <thread>
 
 #include "app/fonts.h"
 #include "app/qt_window_platform.h"
 #include "app/twips.h"
+#include "scenario/language.h"
 #include "tests/app/qt_user.h"
 #include "window/calculator_form.h"
-#include "window/scenario.h"
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+
+#include <cstdio>
+#endif
 
 namespace {
 
@@ -30,53 +41,89 @@ constexpr std::string_view kProgram = "real-window-script";
 
 // The offscreen platform reads its screens from a JSON file named in the platform's
 // arguments, which a colon separates: so the file's path is given relative to the current
-// folder, which has no drive letter in it.
-std::unique_ptr<QTemporaryFile> writeScreenConfiguration(window::ScreenTwips screen) {
-    auto file = std::make_unique<QTemporaryFile>(
-        QDir::current().filePath(QStringLiteral("real-window-screen-XXXXXX.json")));
-    if (!file->open()) {
-        return nullptr;
+// folder, which has no drive letter in it. The file stands in a private folder of the
+// system's temporary one where that can be reached so, and in the current folder otherwise;
+// either way it is removed as soon as the platform has read it.
+class ScreenConfiguration {
+public:
+    explicit ScreenConfiguration(window::ScreenTwips screen) {
+        for (const QString& base : {QDir::tempPath(), QDir::currentPath()}) {
+            auto folder =
+                std::make_unique<QTemporaryDir>(base + QStringLiteral("/real-window-XXXXXX"));
+            const QString relative =
+                QDir::current().relativeFilePath(folder->filePath(QStringLiteral("screen.json")));
+            if (folder->isValid() && !relative.contains(QLatin1Char(':'))) {
+                m_folder = std::move(folder);
+                m_relative = relative;
+                break;
+            }
+        }
+        if (!m_folder) {
+            return;
+        }
+        QFile file(m_folder->filePath(QStringLiteral("screen.json")));
+        const QByteArray json =
+            QStringLiteral(
+                "{\"screens\":[{\"name\":\"Screen\",\"x\":0,\"y\":0,\"width\":%1,"
+                "\"height\":%2,\"logicalDpi\":96,\"logicalBaseDpi\":96,\"dpr\":1}]}")
+                .arg(std::max(1, app::toPixels(screen.width)))
+                .arg(std::max(1, app::toPixels(screen.height)))
+                .toUtf8();
+        if (!file.open(QIODevice::WriteOnly) || file.write(json) != json.size()) {
+            m_folder.reset();
+        }
     }
-    const QByteArray json =
-        QStringLiteral(
-            "{\"screens\":[{\"name\":\"Screen\",\"x\":0,\"y\":0,\"width\":%1,"
-            "\"height\":%2,\"logicalDpi\":96,\"logicalBaseDpi\":96,\"dpr\":1}]}")
-            .arg(std::max(1, app::toPixels(screen.width)))
-            .arg(std::max(1, app::toPixels(screen.height)))
-            .toUtf8();
-    file->write(json);
-    file->close();
-    return file;
-}
+    bool written() const { return m_folder != nullptr; }
+    const QString& relativePath() const { return m_relative; }
+    void remove() { m_folder.reset(); }
 
-// The offscreen platform says what it cannot do (raise a window, grab the keyboard), and Qt
-// where it keeps its runtime files: nothing that a scenario is about, and it would stand
-// among the errors that the scenarios compare.
-void dropPlatformNotes(QtMsgType type, const QMessageLogContext& context, const QString& text) {
-    if (type == QtWarningMsg && (text.startsWith(QLatin1String("This plugin does not support")) ||
-                                 text.startsWith(QLatin1String("QStandardPaths:")))) {
-        return;
-    }
-    std::cerr << qPrintable(qFormatLogMessage(type, context, text)) << '\n';
-}
+private:
+    std::unique_ptr<QTemporaryDir> m_folder;
+    QString m_relative;
+};
+
+// The toolkit's own messages (what a platform cannot do, a font that lacks a script) are
+// nothing that a scenario is about, and would stand among the errors that the scenarios
+// compare: the player's error stream holds its own lines only.
+void dropToolkitMessages(QtMsgType, const QMessageLogContext&, const QString&) {}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    const auto screen = window::scenario::readArguments(kProgram, argc, argv, std::cerr);
+#ifdef _WIN32
+    // Scenarios and their output are UTF-8 text with "\n" line ends on every system.
+    for (FILE* stream : {stdin, stdout, stderr}) {
+        _setmode(_fileno(stream), _O_BINARY);
+    }
+#endif
+    const std::string story = scenario::readStory(std::cin);
+    const scenario::Directives directives = scenario::readDirectives(story);
+    if (argc == 2 && std::string_view(argv[1]) == "--left-out") {
+        for (const std::string& key : directives.realWindowDiffers) {
+            std::cout << key << '\n';
+        }
+        return 0;
+    }
+    const auto screen = scenario::readArguments(kProgram, argc, argv, directives, std::cerr);
     if (!screen) {
         return 2;
     }
-    const auto configuration = writeScreenConfiguration(*screen);
-    if (!configuration) {
-        std::cerr << kProgram << ": cannot write the screen's configuration\n";
-        return 2;
+    const bool onX = qgetenv("QT_QPA_PLATFORM") == "xcb";
+    ScreenConfiguration configuration(*screen);
+    if (!onX) {
+        if (!configuration.written()) {
+            std::cerr << kProgram << ": cannot write the screen's configuration\n";
+            return 2;
+        }
+        qputenv("QT_QPA_PLATFORM", QByteArray("offscreen:configfile=") +
+                                       QFile::encodeName(configuration.relativePath()));
     }
-    const QString relative = QDir::current().relativeFilePath(configuration->fileName());
-    qputenv("QT_QPA_PLATFORM", QByteArray("offscreen:configfile=") + QFile::encodeName(relative));
 
-    qInstallMessageHandler(dropPlatformNotes);
-    QApplication application(argc, argv);
+    qInstallMessageHandler(dropToolkitMessages);
+    int qtArgc = 1;
+    QApplication application(qtArgc, argv);
+    configuration.remove();
+    QApplication::setQuitOnLastWindowClosed(false);
     // A short double-click time: the open list ignores clicks for this long after the one
     // that opened it, and a click this soon after a triple click would select everything.
     QApplication::setDoubleClickInterval(25);
@@ -92,5 +139,17 @@ int main(int argc, char** argv) {
         return 2;
     }
     app_testing::QtUser user(platform, form);
-    return window::scenario::play(kProgram, std::cin, std::cout, std::cerr, user);
+    scenario::PlayOptions options;
+    options.leftOut = directives.realWindowDiffers;
+    int status = 0;
+    // The story goes on while a message box's own event loop runs: on a thread of its own.
+    std::thread player([&] {
+        status = scenario::play(kProgram, story, std::cout, std::cerr, user, options);
+        std::cout.flush();
+        QMetaObject::invokeMethod(
+            &application, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+    });
+    QApplication::exec();
+    player.join();
+    return status;
 }

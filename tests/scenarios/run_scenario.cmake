@@ -1,11 +1,10 @@
 # Plays one scenario file with one runner (calculator-script on the headless window, or
 # real-window-script on the real one) and compares what it printed with what was expected.
-# In both files, "@repeat COUNT TEXT@" stands for TEXT written COUNT times, so that a paste
-# of a million digits needs no million-character line in the repository.
-#
-# A scenario line "# real window differs in KEY[,KEY...]: REASON" names the keys of print's
-# JSON where the real window cannot show what the headless one does; for the real runner
-# (-DREAL=ON) those keys are left out of both sides before they are compared.
+# The runner reads everything the story says about itself (its arguments, its repeats, the
+# keys where the real window differs); this script only pipes the file and compares. In the
+# expected output, "@repeat COUNT TEXT@" stands for TEXT written COUNT times, so that a paste
+# of a million digits needs no million-character line in the repository, and the keys that
+# the runner leaves out of what it prints (it names them with --left-out) are left out.
 cmake_minimum_required(VERSION 3.25)
 get_filename_component(directory ${SCENARIO} DIRECTORY)
 get_filename_component(name ${SCENARIO} NAME_WE)
@@ -19,33 +18,20 @@ function(expand_repeats variable)
   set(${variable} "${text}" PARENT_SCOPE)
 endfunction()
 
-file(READ ${SCENARIO} scenario_text)
-expand_repeats(scenario_text)
-if(REAL)
-  set(played ${CMAKE_CURRENT_BINARY_DIR}/${name}.real.played)
-else()
-  set(played ${CMAKE_CURRENT_BINARY_DIR}/${name}.played)
+execute_process(COMMAND ${EMULATOR} ${RUNNER} --left-out
+                INPUT_FILE ${SCENARIO}
+                OUTPUT_VARIABLE ignored
+                RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "${RUNNER} --left-out failed (${status})")
 endif()
-file(WRITE ${played} "${scenario_text}")
-
-file(STRINGS ${SCENARIO} first LIMIT_COUNT 1)
-set(arguments "")
-if(first MATCHES "^# args: (.*)$")
-  separate_arguments(arguments UNIX_COMMAND "${CMAKE_MATCH_1}")
-endif()
-set(ignored "")
-if(REAL)
-  file(STRINGS ${SCENARIO} differs REGEX "^# real window differs in [A-Za-z0-9.,]+: ")
-  foreach(line IN LISTS differs)
-    string(REGEX REPLACE "^# real window differs in ([A-Za-z0-9.,]+): .*$" "\\1" keys "${line}")
-    string(REPLACE "," ";" keys "${keys}")
-    list(APPEND ignored ${keys})
-  endforeach()
-endif()
+string(STRIP "${ignored}" ignored)
+string(REPLACE "\n" ";" ignored "${ignored}")
+string(REGEX REPLACE "[\r\n]+" ";" ignored "${ignored}")
 
 # EMULATOR, where given, runs a runner built for another system (Wine for Windows).
-execute_process(COMMAND ${EMULATOR} ${RUNNER} ${arguments}
-                INPUT_FILE ${played}
+execute_process(COMMAND ${EMULATOR} ${RUNNER}
+                INPUT_FILE ${SCENARIO}
                 OUTPUT_VARIABLE output
                 ERROR_VARIABLE errors
                 RESULT_VARIABLE status)
@@ -67,26 +53,17 @@ file(READ ${directory}/${name}.expected expected)
 string(REPLACE "@DownloadAddress@" "${DOWNLOAD_ADDRESS}" expected "${expected}")
 expand_repeats(expected)
 
-# Leaves the ignored keys out of each line of JSON.
+# Leaves the ignored keys out of the expected lines of JSON, as the runner leaves them out of
+# what it prints: a key with its value (a number, a string, null, or an object or list of
+# those) and the comma before it.
 function(drop_ignored variable)
-  if(NOT ignored)
-    return()
-  endif()
   set(text "${${variable}}")
-  string(REPLACE ";" "\\;" text "${text}")
-  string(REPLACE "\n" ";" lines "${text}")
-  set(kept "")
-  foreach(line IN LISTS lines)
-    if(line MATCHES "^{")
-      foreach(key IN LISTS ignored)
-        string(JSON line REMOVE "${line}" ${key})
-      endforeach()
-    endif()
-    string(APPEND kept "${line}\n")
+  foreach(key IN LISTS ignored)
+    string(REGEX REPLACE ",\"${key}\":(\\{[^{}]*\\}|\\[[^]]*\\]|\"([^\"\\\\]|\\\\.)*\"|[^,}]*)"
+           "" text "${text}")
   endforeach()
-  set(${variable} "${kept}" PARENT_SCOPE)
+  set(${variable} "${text}" PARENT_SCOPE)
 endfunction()
-drop_ignored(output)
 drop_ignored(expected)
 
 if(NOT output STREQUAL expected)

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "scenario/headless_platform.h"
 #include "window/build_settings.h"
 #include "window/form_layout.h"
-#include "window/headless_platform.h"
 
 // Found by argument-dependent lookup, so beside the working values' own namespace.
 namespace window {
@@ -25,10 +25,10 @@ void PrintTo(const CalculatorForm::WorkingValues& v, std::ostream* os) {
 
 namespace {
 
+using scenario::HeadlessPlatform;
 using window::Background;
 using window::CalculatorForm;
 using window::Control;
-using window::HeadlessPlatform;
 using window::Look;
 using window::TextBox;
 

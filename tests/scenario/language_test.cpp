@@ -5,11 +5,11 @@
 #include <optional>
 #include <string>
 
-#include "window/scenario.h"
+#include "scenario/language.h"
 
 namespace {
 
-using window::scenario::expandEscapes;
+using scenario::expandEscapes;
 
 struct EscapeCase {
     const char* name;
@@ -51,21 +51,21 @@ INSTANTIATE_TEST_SUITE_P(
     caseName);
 
 TEST(StateAsJson, WritesInvisibleAndBrokenCharactersSoTheyCanBeRead) {
-    window::scenario::WindowState state;
+    scenario::WindowState state;
     state.boxes[0].text =
         "\x01\x7f\u200f\xff"
         "36000\"\\";
     state.boxes[0].background = window::Background::InputGreen;
     state.boxes[0].enabled = true;
     state.focus = window::Control::Combo1;
-    const std::string json = window::scenario::toJson(state);
+    const std::string json = scenario::toJson(state);
     EXPECT_EQ(json.substr(0, json.find(',')), R"({"Text1":"\u0001\u007f\u200f)"
                                               "\xEF\xBF\xBD"
                                               R"(36000\"\\")");
-    EXPECT_EQ(window::scenario::fieldAsJson(state, "green"), R"("Text1")");
-    EXPECT_EQ(window::scenario::fieldAsJson(state, "focus"), R"("Combo1")");
-    EXPECT_EQ(window::scenario::fieldAsJson(state, "values.gain"), "0");
-    EXPECT_EQ(window::scenario::fieldAsJson(state, "nothing"), std::nullopt);
+    EXPECT_EQ(scenario::fieldAsJson(state, "green"), R"("Text1")");
+    EXPECT_EQ(scenario::fieldAsJson(state, "focus"), R"("Combo1")");
+    EXPECT_EQ(scenario::fieldAsJson(state, "values.gain"), "0");
+    EXPECT_EQ(scenario::fieldAsJson(state, "nothing"), std::nullopt);
     EXPECT_EQ(json.find("values.gain"), std::string::npos);
 }
 

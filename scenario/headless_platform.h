@@ -7,11 +7,19 @@
 
 #include "window/window_platform.h"
 
-namespace window {
+namespace scenario {
+
+using window::Background;
+using window::Control;
+using window::Look;
+using window::ScreenTwips;
+using window::TextBox;
 
 // A WindowPlatform with no window: it stores every control's state, reports a fixed screen
-// size, records each message shown (as dismissed at once) and whether the window closed.
-class HeadlessPlatform final : public WindowPlatform {
+// size, records each message shown and whether the window closed. A message box stays open
+// until the user dismisses it; the handler that showed it has returned by then, since after
+// the box it does nothing more.
+class HeadlessPlatform final : public window::WindowPlatform {
 public:
     // 1920 × 1080 pixels, in twips.
     static constexpr ScreenTwips kDefaultScreen{28800.0f, 16200.0f};
@@ -45,21 +53,25 @@ public:
     void ShowMessage(std::string_view text) override;
 
     const ControlState& state(Control control) const;
-    const ControlState& state(TextBox box) const { return state(toControl(box)); }
+    const ControlState& state(TextBox box) const { return state(window::toControl(box)); }
     Control focus() const { return m_focus; }
     // The user moves the focus, by a click or by Tab.
     void moveFocus(Control control) { m_focus = control; }
     const std::vector<std::string>& messages() const { return m_messages; }
+    // The message box open now, if one is.
+    const std::optional<std::string>& openMessage() const { return m_open; }
+    void dismissMessage() { m_open.reset(); }
     bool closed() const { return m_closed; }
     std::optional<Place> placed() const { return m_placed; }
 
 private:
     ScreenTwips m_screen;
-    std::array<ControlState, kControlCount> m_controls;
+    std::array<ControlState, window::kControlCount> m_controls;
     Control m_focus;
     std::vector<std::string> m_messages;
+    std::optional<std::string> m_open;
     bool m_closed = false;
     std::optional<Place> m_placed;
 };
 
-}  // namespace window
+}  // namespace scenario

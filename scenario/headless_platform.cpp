@@ -1,8 +1,12 @@
-#include "window/headless_platform.h"
+#include "scenario/headless_platform.h"
 
 #include "window/form_layout.h"
 
-namespace window {
+namespace scenario {
+
+namespace layout = window::layout;
+using window::toControl;
+
 namespace {
 
 std::size_t indexOf(Control control) {
@@ -73,10 +77,11 @@ void HeadlessPlatform::CloseWindow() {
 
 void HeadlessPlatform::ShowMessage(std::string_view text) {
     m_messages.emplace_back(text);
+    m_open.emplace(text);
 }
 
 const HeadlessPlatform::ControlState& HeadlessPlatform::state(Control control) const {
     return m_controls[indexOf(control)];
 }
 
-}  // namespace window
+}  // namespace scenario

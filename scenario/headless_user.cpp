@@ -1,0 +1,442 @@
+#include "scenario/headless_user.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace scenario {
+
+namespace layout = window::layout;
+using window::Event;
+
+namespace {
+
+bool isContinuationByte(char byte) {
+    return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
+}
+
+// A control character typed inserts nothing: a text box takes only what can be shown.
+bool insertsNothing(std::string_view character) {
+    const auto lead = static_cast<unsigned char>(character.front());
+    const bool c1 =
+        character.size() == 2 && lead == 0xC2 && static_cast<unsigned char>(character[1]) < 0xA0;
+    return lead < 0x20 || lead == 0x7F || c1;
+}
+
+// The place of `text` in Combo1's list, if it is one of the entries.
+std::optional<std::size_t> presetIndex(std::string_view text) {
+    const auto& presets = layout::kDeductionPresets;
+    const auto* entry = std::find(presets.begin(), presets.end(), text);
+    if (entry == presets.end()) {
+        return std::nullopt;
+    }
+    return static_cast<std::size_t>(entry - presets.begin());
+}
+
+// The key as the window tells keys apart: a letter by the letter whatever its case, and
+// every character beyond ASCII as one key with no code of its own.
+std::pair<Key, std::string> keyCode(const KeyStroke& key) {
+    if (key.key != Key::Character) {
+        return {key.key, {}};
+    }
+    if (key.text.size() == 1 && static_cast<unsigned char>(key.text[0]) < 0x80) {
+        const char ch = key.text[0];
+        return {key.key, std::string(1, ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 32) : ch)};
+    }
+    return {key.key, {}};
+}
+
+std::size_t previousCharacter(const std::string& text, std::size_t at) {
+    if (at == 0) {
+        return 0;
+    }
+    --at;
+    while (at > 0 && isContinuationByte(text[at])) {
+        --at;
+    }
+    return at;
+}
+
+std::size_t nextCharacter(const std::string& text, std::size_t at) {
+    return at >= text.size() ? text.size()
+                             : at + characterLength(std::string_view(text).substr(at));
+}
+
+}  // namespace
+
+bool HeadlessUser::isField(Control control) const {
+    return control == Control::Text1 || control == Control::Text2 || control == Control::Text3 ||
+           control == Control::Combo1;
+}
+
+bool HeadlessUser::enabled(Control control) const {
+    return m_platform.state(control).enabled;
+}
+
+HeadlessUser::Field& HeadlessUser::field(Control control) {
+    Field& shown = m_fields[static_cast<std::size_t>(control)];
+    const std::string& text = m_platform.state(control).text;
+    if (shown.text != text) {
+        // Set by the program: the cursor at the end of the new text, nothing selected.
+        shown.text = text;
+        shown.cursor = shown.anchor = text.size();
+    }
+    return shown;
+}
+
+void HeadlessUser::moveFocus(Control control) {
+    const Control from = m_platform.focus();
+    if (from == Control::Combo1 && control != Control::Combo1) {
+        finishDeductionEdit();
+    }
+    if (isField(from) && from != control) {
+        Field& left = field(from);
+        left.anchor = left.cursor;  // a field that loses the focus loses its selection
+    }
+    m_platform.moveFocus(control);
+}
+
+void HeadlessUser::tabFrom(bool backwards) {
+    const auto& order = layout::kTabOrder;
+    const auto* at = std::find(order.begin(), order.end(), m_platform.focus());
+    const std::size_t count = order.size();
+    std::size_t index =
+        at == order.end() ? count - 1 : static_cast<std::size_t>(at - order.begin());
+    for (std::size_t step = 0; step < count; ++step) {
+        index = (index + (backwards ? count - 1 : 1)) % count;
+        if (enabled(order[index])) {
+            break;
+        }
+    }
+    moveFocus(order[index]);
+    if (isField(order[index])) {
+        Field& landed = field(order[index]);
+        landed.anchor = 0;
+        landed.cursor = landed.text.size();
+    }
+}
+
+void HeadlessUser::finishDeductionEdit() {
+    if (const auto entry = presetIndex(m_platform.GetText(Control::Combo1))) {
+        m_listEntry = *entry;
+    }
+}
+
+void HeadlessUser::stepListEntry(Way way) {
+    const std::size_t count = layout::kDeductionPresets.size();
+    if (way == Way::Up ? m_listEntry == 0 : m_listEntry + 1 >= count) {
+        return;  // at the end of the list: nothing to move to
+    }
+    m_listEntry = way == Way::Up ? m_listEntry - 1 : m_listEntry + 1;
+    m_platform.SetText(Control::Combo1, layout::kDeductionPresets[m_listEntry]);
+    deliverEvent(m_form, Control::Combo1, Event::Click);
+}
+
+void HeadlessUser::insert(Control control, std::string_view text) {
+    Field& edit = field(control);
+    const std::size_t from = std::min(edit.cursor, edit.anchor);
+    const std::size_t to = std::max(edit.cursor, edit.anchor);
+    edit.text.replace(from, to - from, text);
+    edit.cursor = edit.anchor = from + text.size();
+    m_platform.SetText(control, edit.text);
+}
+
+void HeadlessUser::removeSelection(Control control) {
+    insert(control, {});
+}
+
+void HeadlessUser::changedWithoutKey(Control control, const std::string& before) {
+    if (m_platform.GetText(control) != before) {
+        deliverEvent(m_form, control, Event::KeyUp);
+    }
+}
+
+void HeadlessUser::keyPress(Control control, const KeyStroke& key) {
+    Field& edit = field(control);
+    const bool selected = edit.cursor != edit.anchor;
+    const bool ctrl = (key.modifiers & kCtrl) != 0;
+    switch (key.key) {
+        case Key::Character:
+            if (ctrl) {
+                if (key.text == "a") {
+                    edit.anchor = 0;
+                    edit.cursor = edit.text.size();
+                } else if (key.text == "c" && selected) {
+                    runEditAction(control, EditAction::Copy);
+                } else if (key.text == "x" && selected) {
+                    runEditAction(control, EditAction::Cut);
+                } else if (key.text == "v") {
+                    insert(control, m_clipboard);
+                }
+            } else if (!insertsNothing(key.text)) {
+                insert(control, key.text);
+            }
+            break;
+        case Key::Space: insert(control, " "); break;
+        case Key::Backspace:
+            if (!selected) {
+                edit.anchor = previousCharacter(edit.text, edit.cursor);
+            }
+            removeSelection(control);
+            break;
+        case Key::Delete:
+            if (!selected) {
+                edit.anchor = nextCharacter(edit.text, edit.cursor);
+            }
+            removeSelection(control);
+            break;
+        case Key::Home: edit.cursor = edit.anchor = 0; break;
+        case Key::End: edit.cursor = edit.anchor = edit.text.size(); break;
+        case Key::Left:
+            edit.cursor = edit.anchor = selected ? std::min(edit.cursor, edit.anchor)
+                                                 : previousCharacter(edit.text, edit.cursor);
+            break;
+        case Key::Right:
+            edit.cursor = edit.anchor = selected ? std::max(edit.cursor, edit.anchor)
+                                                 : nextCharacter(edit.text, edit.cursor);
+            break;
+        case Key::Up:
+        case Key::PageUp:
+            if (control == Control::Combo1) {
+                stepListEntry(Way::Up);
+            }
+            break;
+        case Key::Down:
+        case Key::PageDown:
+            if (control == Control::Combo1) {
+                stepListEntry(Way::Down);
+            }
+            break;
+        case Key::Return:
+            if (control == Control::Combo1) {
+                finishDeductionEdit();
+            }
+            break;
+        case Key::Tab: tabFrom((key.modifiers & kShift) != 0); break;
+        case Key::Escape:
+        case Key::Ctrl: break;
+    }
+}
+
+void HeadlessUser::runEditAction(Control control, EditAction action) {
+    Field& edit = field(control);
+    const std::size_t from = std::min(edit.cursor, edit.anchor);
+    const std::size_t to = std::max(edit.cursor, edit.anchor);
+    const std::string before = edit.text;
+    switch (action) {
+        case EditAction::Copy: m_clipboard = edit.text.substr(from, to - from); return;
+        case EditAction::Cut:
+            m_clipboard = edit.text.substr(from, to - from);
+            removeSelection(control);
+            break;
+        case EditAction::Paste: insert(control, m_clipboard); break;
+        case EditAction::Delete: removeSelection(control); break;
+        case EditAction::SelectAll:
+            edit.anchor = 0;
+            edit.cursor = edit.text.size();
+            return;
+        case EditAction::Undo:
+        case EditAction::Redo: return;
+    }
+    changedWithoutKey(control, before);
+}
+
+void HeadlessUser::press(const KeyStroke& key) {
+    if (m_platform.closed()) {
+        return;
+    }
+    if (m_platform.openMessage()) {
+        // The box has the focus, on its OK button: Return and Escape close it as they go
+        // down, Space presses the button, which closes it as it comes up.
+        if (key.key == Key::Return || key.key == Key::Escape) {
+            m_platform.dismissMessage();
+        } else if (key.key == Key::Space) {
+            m_okDown = true;
+        }
+        return;
+    }
+    m_pressed.insert(keyCode(key));
+    const Control focus = m_platform.focus();
+    if (isField(focus)) {
+        keyPress(focus, key);
+    } else if (key.key == Key::Tab) {
+        tabFrom((key.modifiers & kShift) != 0);
+    } else if (key.key == Key::Space) {
+        m_buttonDown = focus;
+    }
+}
+
+void HeadlessUser::release(const KeyStroke& key) {
+    if (m_platform.closed()) {
+        return;
+    }
+    if (m_platform.openMessage()) {
+        if (key.key == Key::Space && m_okDown) {
+            m_okDown = false;
+            m_platform.dismissMessage();
+        }
+        return;
+    }
+    // A key that went down elsewhere (in a message box that it closed) is no key of this
+    // window: its release runs nothing.
+    if (m_pressed.erase(keyCode(key)) == 0) {
+        return;
+    }
+    const Control focus = m_platform.focus();
+    if (isField(focus)) {
+        deliverEvent(m_form, focus, Event::KeyUp);
+    } else if (key.key == Key::Space && m_buttonDown == focus) {
+        m_buttonDown.reset();
+        deliverEvent(m_form, focus, Event::Click);
+    }
+}
+
+void HeadlessUser::commit(std::string_view text) {
+    const Control focus = m_platform.focus();
+    if (m_platform.closed() || m_platform.openMessage() || !isField(focus)) {
+        return;
+    }
+    const std::string before = m_platform.GetText(focus);
+    insert(focus, text);
+    changedWithoutKey(focus, before);
+}
+
+void HeadlessUser::click(const Spot& spot) {
+    if (m_platform.closed()) {
+        return;
+    }
+    if (m_platform.openMessage()) {
+        if (spot.kind == Spot::Kind::MessageOk) {
+            m_platform.dismissMessage();
+        }
+        return;  // the rest of the program takes no input while the box is open
+    }
+    const Popup popup = std::exchange(m_popup, Popup::None);
+    switch (spot.kind) {
+        case Spot::Kind::EndOfText:
+        case Spot::Kind::TopOfField:
+            if (popup == Popup::None && enabled(spot.control)) {
+                moveFocus(spot.control);
+                Field& edit = field(spot.control);
+                edit.cursor = edit.anchor = edit.text.size();
+            }
+            break;
+        case Spot::Kind::Button:
+            if (popup == Popup::None) {
+                moveFocus(spot.control);  // a push button takes the focus as it is pressed
+                deliverEvent(m_form, spot.control, Event::Click);
+            }
+            break;
+        case Spot::Kind::ListArrow:
+            if (popup == Popup::None) {
+                moveFocus(Control::Combo1);
+                m_popup = Popup::List;
+            }
+            break;
+        case Spot::Kind::ListEntry:
+            if (popup == Popup::List && spot.index < layout::kDeductionPresets.size()) {
+                m_listEntry = spot.index;
+                m_platform.SetText(Control::Combo1, layout::kDeductionPresets[spot.index]);
+                deliverEvent(m_form, Control::Combo1, Event::Click);
+            }
+            break;
+        case Spot::Kind::MenuTitle:
+            if (popup == Popup::None) {
+                m_popup = Popup::Menu;
+                m_openMenu = spot.index;
+            }
+            break;
+        case Spot::Kind::MenuItem:
+            if (popup == Popup::Menu && spot.index < layout::kMenuItems.size() &&
+                layout::kMenuItems[spot.index].menu.name ==
+                    layout::kMenuItems[m_openMenu].menu.name) {
+                clickMenuItem(m_form, layout::kMenuItems[spot.index].item);
+            }
+            break;
+        case Spot::Kind::ContextItem:
+            if (popup == Popup::Context && isField(m_platform.focus())) {
+                runEditAction(m_platform.focus(), static_cast<EditAction>(spot.index));
+            }
+            break;
+        case Spot::Kind::MessageOk: break;
+    }
+}
+
+void HeadlessUser::tripleClick(const Spot& spot) {
+    click(spot);
+    if (!m_platform.closed() && !m_platform.openMessage() && isField(spot.control) &&
+        m_platform.focus() == spot.control) {
+        Field& edit = field(spot.control);
+        edit.anchor = 0;
+        edit.cursor = edit.text.size();
+    }
+}
+
+void HeadlessUser::rightClick(const Spot& spot) {
+    if (m_platform.closed() || m_platform.openMessage() || m_popup != Popup::None ||
+        !isField(spot.control) || !enabled(spot.control)) {
+        return;
+    }
+    if (m_platform.focus() != spot.control) {
+        moveFocus(spot.control);
+    }
+    m_popup = Popup::Context;
+}
+
+void HeadlessUser::wheel(const Spot&, Way way) {
+    // The wheel moves the list only while Combo1 has the focus, and takes no focus.
+    if (!m_platform.closed() && !m_platform.openMessage() && m_popup == Popup::None &&
+        m_platform.focus() == Control::Combo1) {
+        stepListEntry(way);
+    }
+}
+
+void HeadlessUser::drop(const Spot& spot, std::string_view text) {
+    if (m_platform.closed() || m_platform.openMessage() || m_popup != Popup::None ||
+        !isField(spot.control) || !enabled(spot.control) || text.empty()) {
+        return;
+    }
+    const std::string before = m_platform.GetText(spot.control);
+    Field& edit = field(spot.control);
+    edit.cursor = edit.anchor = edit.text.size();
+    insert(spot.control, text);
+    changedWithoutKey(spot.control, before);
+}
+
+void HeadlessUser::setClipboard(std::string_view text) {
+    m_clipboard = std::string(text);
+}
+
+void HeadlessUser::closeFrame(Frame frame) {
+    if (m_platform.closed()) {
+        return;
+    }
+    if (frame == Frame::Message) {
+        m_platform.dismissMessage();
+    } else if (!m_platform.openMessage()) {
+        // The frame closes the window as the menu's quit does, with no handler of its own;
+        // while a message box is open, the window takes no close command.
+        m_platform.CloseWindow();
+    }
+}
+
+WindowState HeadlessUser::state() {
+    WindowState state;
+    for (const TextBox box : layout::kTextBoxes) {
+        const auto& shown = m_platform.state(box);
+        state.boxes[static_cast<std::size_t>(box)] = {shown.text, shown.background, shown.enabled,
+                                                      shown.look};
+    }
+    state.combo1 = m_platform.state(Control::Combo1).text;
+    state.label2 = m_platform.state(Control::Label2).text;
+    state.focus = m_platform.focus();
+    state.messages = m_platform.messages();
+    state.open = m_platform.openMessage();
+    state.closed = m_platform.closed();
+    state.values = m_form.values();
+    if (const auto placed = m_platform.placed()) {
+        state.placed = WindowState::Place{placed->left, placed->top};
+    }
+    return state;
+}
+
+}  // namespace scenario
