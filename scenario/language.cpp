@@ -503,7 +503,8 @@ private:
         throw Malformed{"nothing to click named " + quoted(name)};
     }
 
-    // "menu BOX ACTION [TEXT]": ACTION from the box's context menu; a Paste pastes TEXT.
+    // "menu BOX ACTION [TEXT]": ACTION from the box's context menu; a Paste pastes TEXT, or
+    // without it what the clipboard holds.
     void menu(Control box, std::string_view rest) {
         const auto [name, text] = splitWord(rest);
         for (const auto& [known, action] : kEditActions) {
@@ -511,7 +512,8 @@ private:
                 if (action != EditAction::Paste && name.size() != rest.size()) {
                     throw Malformed{"menu: only Paste takes a text"};
                 }
-                m_commands.edit(box, action, text);
+                m_commands.edit(box, action,
+                                name.size() != rest.size() ? std::optional(text) : std::nullopt);
                 return;
             }
         }
@@ -834,14 +836,14 @@ void Commands::enter(Control box) {
     }
 }
 
-void Commands::edit(Control box, EditAction action, std::string_view text) {
+void Commands::edit(Control box, EditAction action, std::optional<std::string_view> text) {
     const WindowState state = m_user.state();
     if (state.closed ||
         (box != Control::Combo1 && !state.boxes[static_cast<std::size_t>(box)].enabled)) {
         return;
     }
-    if (action == EditAction::Paste) {
-        m_user.setClipboard(text);
+    if (text) {
+        m_user.setClipboard(*text);
     }
     // The right button moves the focus but leaves the cursor and the selection as they were.
     m_user.rightClick(Spot{Spot::Kind::EndOfText, box});

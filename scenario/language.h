@@ -181,9 +181,9 @@ public:
     void arrow(Way way);
     // Clicks into BOX and presses and releases Return.
     void enter(window::Control box);
-    // Clicks into BOX at the end of its text and chooses ACTION from its context menu, with
-    // TEXT on the clipboard first for a paste.
-    void edit(window::Control box, EditAction action, std::string_view text);
+    // Right-clicks BOX, which leaves its cursor and selection as they were, and chooses
+    // ACTION from its context menu, with TEXT put on the clipboard first where given.
+    void edit(window::Control box, EditAction action, std::optional<std::string_view> text);
     // Clicks into BOX at the end of its text and an input method commits TEXT there.
     void commit(window::Control box, std::string_view text);
     // TEXT dragged from elsewhere and dropped at the end of BOX's text.

@@ -283,12 +283,22 @@ std::optional<QtUser::Target> QtUser::targetOf(const Spot& spot) {
             if (menu == nullptr) {
                 return std::nullopt;
             }
+            // The entries by their object names where Qt gives them, and otherwise by their
+            // places: undo, redo, cut, copy, paste, delete and select all, in that order
+            // between the separators.
             const QString name = editActionName(static_cast<scenario::EditAction>(spot.index));
+            std::size_t place = 0;
             for (QAction* entry : menu->actions()) {
-                if (entry->objectName() == name) {
+                if (entry->isSeparator()) {
+                    continue;
+                }
+                if (entry->objectName() == name ||
+                    (entry->objectName().isEmpty() && place == spot.index)) {
                     widget = menu;
                     at = menu->actionGeometry(entry).center();
+                    break;
                 }
+                ++place;
             }
             break;
         }
