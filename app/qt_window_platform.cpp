@@ -9,6 +9,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QWindow>
 #ifndef Q_OS_WIN
 #include <xcb/xcb.h>
 #endif
@@ -228,6 +229,7 @@ void QtWindowPlatform::deliverEventsTo(window::CalculatorForm& form) {
 
 void QtWindowPlatform::show() {
     m_window->show();
+    m_window->windowHandle()->installEventFilter(new KeyReleaseGuard(m_window.get()));
     setX11IconName(*m_window);
     textBox(layout::kFirstActiveBox).setFocus(Qt::OtherFocusReason);
 }

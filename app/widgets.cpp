@@ -15,6 +15,17 @@ AmountBox::AmountBox(QWidget* parent) : QLineEdit(parent) {
     // The style's own frame is a thin rounded line in either look; the border is drawn here.
     setFrame(false);
     setTextMargins(kBevelWidth, kBevelWidth, kBevelWidth, kBevelWidth);
+    QObject::connect(this, &QLineEdit::textEdited, this, [this] {
+        if (!m_inKeyPress && m_keyReleased) {
+            m_keyReleased();
+        }
+    });
+}
+
+void AmountBox::keyPressEvent(QKeyEvent* event) {
+    m_inKeyPress = true;
+    QLineEdit::keyPressEvent(event);
+    m_inKeyPress = false;
 }
 
 void AmountBox::setFlat(bool flat) {
@@ -81,13 +92,21 @@ DeductionBox::DeductionBox(QWidget* parent) : QComboBox(parent) {
             m_listChoice();
         }
     });
+    lineEdit()->setMaxLength(std::numeric_limits<int>::max());  // Qt's default stops at 32767
+    QObject::connect(lineEdit(), &QLineEdit::textEdited, this, [this] {
+        if (!m_inKeyPress && m_keyReleased) {
+            m_keyReleased();
+        }
+    });
 }
 
 void DeductionBox::keyPressEvent(QKeyEvent* event) {
     // Return ends the editing; the current entry follows a matching text, silently.
     const bool finishes = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     m_finishingEdit = finishes;
+    m_inKeyPress = true;
     QComboBox::keyPressEvent(event);
+    m_inKeyPress = false;
     m_finishingEdit = false;
 }
 
@@ -110,6 +129,25 @@ void DeductionBox::keyReleaseEvent(QKeyEvent* event) {
     if (!event->isAutoRepeat() && m_keyReleased) {
         m_keyReleased();
     }
+}
+
+bool KeyReleaseGuard::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (std::find(m_down.begin(), m_down.end(), key) == m_down.end()) {
+            m_down.push_back(key);
+        }
+    } else if (event->type() == QEvent::KeyRelease) {
+        const auto* release = static_cast<QKeyEvent*>(event);
+        const auto down = std::find(m_down.begin(), m_down.end(), release->key());
+        if (down == m_down.end()) {
+            return true;  // pressed elsewhere: no key of this window's
+        }
+        if (!release->isAutoRepeat()) {
+            m_down.erase(down);
+        }
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 ClientArea::ClientArea(QWidget* parent, QString logo)
