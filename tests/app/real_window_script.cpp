@@ -1,11 +1,12 @@
-// real-window-script [--screen WIDTH HEIGHT] [--left-out]
+// real-window-script [--screen WIDTH HEIGHT | --left-out | --x-screen]
 //
 // Plays a scenario from standard input on the real calculator window, with key and mouse
 // events as the window system delivers them, and prints what the widgets show: the same
 // language, output and errors as calculator-script, which plays it on the headless window
 // (see tools/calculator_script.cpp for the commands). The keys that the story's lines "# real
 // window differs in KEY,...: REASON" name are left out of what it prints; `--left-out`
-// prints them, one a line, and plays nothing.
+// prints them, one a line, and plays nothing; `--x-screen` prints the size of the story's
+// screen in pixels, WIDTHxHEIGHT, for the X server it is to be played on, and plays nothing.
 //
 // It runs on the offscreen platform, whose screen is given the size asked for, in whole
 // pixels of 15 twips (a size between two pixels is rounded to the nearer one); or, with
@@ -104,9 +105,17 @@ int main(int argc, char** argv) {
         }
         return 0;
     }
-    const auto screen = scenario::readArguments(kProgram, argc, argv, directives, std::cerr);
+    const bool askedForX = argc == 2 && std::string_view(argv[1]) == "--x-screen";
+    const auto screen =
+        scenario::readArguments(kProgram, askedForX ? 1 : argc, argv, directives, std::cerr);
     if (!screen) {
         return 2;
+    }
+    if (askedForX) {
+        // The screen an X server is to be started with for the story, in pixels.
+        std::cout << std::max(1, app::toPixels(screen->width)) << 'x'
+                  << std::max(1, app::toPixels(screen->height)) << '\n';
+        return 0;
     }
     const bool onX = qgetenv("QT_QPA_PLATFORM") == "xcb";
     ScreenConfiguration configuration(*screen);
@@ -134,6 +143,9 @@ int main(int argc, char** argv) {
     platform.deliverEventsTo(form);
     form.FormLoad();
     platform.show();
+    // A bare X server has no window manager to activate the new window: the player asks for
+    // it, as the offscreen platform does by itself.
+    platform.mainWindow().activateWindow();
     if (!QTest::qWaitForWindowActive(&platform.mainWindow())) {
         std::cerr << kProgram << ": the window did not become active\n";
         return 2;

@@ -29,8 +29,19 @@ string(STRIP "${ignored}" ignored)
 string(REPLACE "\n" ";" ignored "${ignored}")
 string(REGEX REPLACE "[\r\n]+" ";" ignored "${ignored}")
 
-# EMULATOR, where given, runs a runner built for another system (Wine for Windows).
-execute_process(COMMAND ${EMULATOR} ${RUNNER}
+# EMULATOR, where given, runs a runner built for another system (Wine for Windows). XVFB, where
+# given, is xvfb-run: the real window is played on X, on a private server numbered X_SERVER
+# whose screen has the story's size.
+set(wrapper "")
+if(XVFB)
+  execute_process(COMMAND ${RUNNER} --x-screen INPUT_FILE ${SCENARIO}
+                  OUTPUT_VARIABLE size OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "${RUNNER} --x-screen failed (${status})")
+  endif()
+  set(wrapper ${XVFB} -n ${X_SERVER} -s "-screen 0 ${size}x24" env QT_QPA_PLATFORM=xcb)
+endif()
+execute_process(COMMAND ${EMULATOR} ${wrapper} ${RUNNER}
                 INPUT_FILE ${SCENARIO}
                 OUTPUT_VARIABLE output
                 ERROR_VARIABLE errors
