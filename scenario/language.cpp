@@ -249,9 +249,9 @@ std::string quoted(std::string_view text) {
 
 // A part of a line as it stands where it is short and plain, and quoted otherwise.
 std::string readable(std::string_view text) {
-    const bool plain = std::none_of(text.begin(), text.end(), [](char ch) {
-        return static_cast<unsigned char>(ch) < 0x20 || ch == 0x7F;
-    });
+    std::string json;
+    appendJsonString(json, text);
+    const bool plain = json.size() == text.size() + 2;  // nothing escaped
     return plain && characterCount(text) <= 60 ? std::string(text) : quoted(text);
 }
 

@@ -371,10 +371,33 @@ void QtUser::click(const Spot& spot) {
         return;
     }
     run([this, spot] {
-        if (const auto target = targetOf(spot)) {
-            mouseClicks(*target, Qt::LeftButton, 1);
+        const auto target = targetOf(spot);
+        if (!target) {
+            return;
+        }
+        mouseClicks(*target, Qt::LeftButton, 1);
+        if (spot.kind == Spot::Kind::EndOfText) {
+            clickAtTheEnd(spot.control, *target);
         }
     });
+}
+
+void QtUser::clickAtTheEnd(Control box, const Target& first) {
+    // Where the text runs right to left (a right-to-left mark in it, say), its end is not
+    // drawn at the right edge: the user looks for it along the field and clicks again.
+    const QLineEdit& edit = fieldOf(m_platform, box);
+    const auto atTheEnd = [&edit] {
+        return !edit.hasFocus() || edit.cursorPosition() == edit.text().size();
+    };
+    constexpr int kSpots = 24;
+    for (int spot = 0; spot <= kSpots && !atTheEnd(); ++spot) {
+        Target again = first;
+        const qreal x = 3 + (edit.width() - 6) * static_cast<qreal>(spot) / kSpots;
+        const QPointF shift(x - (edit.width() - 3), 0);
+        again.local += shift;
+        again.global += shift;
+        mouseClicks(again, Qt::LeftButton, 1);
+    }
 }
 
 void QtUser::tripleClick(const Spot& spot) {

@@ -74,6 +74,9 @@ private:
     void mouseClicks(const Target& target, Qt::MouseButton button, int clicks);
     void mouse(const Target& target, QEvent::Type type, Qt::MouseButton button,
                Qt::MouseButtons buttons);
+    // After a click meant for the end of BOX's text: clicks again along the field until the
+    // cursor stands at the end of the text, where the text is not drawn left to right.
+    void clickAtTheEnd(window::Control box, const Target& first);
     bool popupListVisible();
 
     app::QtWindowPlatform& m_platform;
