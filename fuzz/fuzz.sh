@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the fuzzers and runs both at once for as long as you like:
+# Builds the fuzzers and runs them all at once for as long as you like:
 #   bash fuzz/fuzz.sh [SECONDS [PROCESSES]]
 # SECONDS defaults to 600; each fuzzer runs on PROCESSES processes (default: half the cores).
 # New inputs collect in build-fuzz/found/NAME (add the ones worth keeping to fuzz/corpus/NAME),
@@ -16,7 +16,7 @@ need_packages "${FUZZ_PACKAGES[@]}"
 configure_and_build build-fuzz -DWAGE_TAX_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++-14
 
 pids=()
-for name in amounts window; do
+for name in amounts window scenario; do
     mkdir -p "build-fuzz/found/$name" build-fuzz/crashes
     dictionary=()
     [ -f "fuzz/$name.dict" ] && dictionary=("-dict=fuzz/$name.dict")
@@ -30,7 +30,7 @@ status=0
 for pid in "${pids[@]}"; do
     wait "$pid" || status=1
 done
-for name in amounts window; do
+for name in amounts window scenario; do
     say "$name: $(grep -E '^#[0-9]+' "build-fuzz/$name.log" | tail -n 1)"
 done
 exit $status

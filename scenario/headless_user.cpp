@@ -217,6 +217,23 @@ void HeadlessUser::keyPress(Control control, const KeyStroke& key) {
     }
 }
 
+bool HeadlessUser::offers(Control control, EditAction action) {
+    Field& edit = field(control);
+    const bool selected = edit.cursor != edit.anchor;
+    switch (action) {
+        case EditAction::Cut:
+        case EditAction::Copy:
+        case EditAction::Delete: return selected;
+        case EditAction::Paste: return !m_clipboard.empty();
+        case EditAction::SelectAll:
+            return !edit.text.empty() && !(std::min(edit.cursor, edit.anchor) == 0 &&
+                                           std::max(edit.cursor, edit.anchor) == edit.text.size());
+        case EditAction::Undo:
+        case EditAction::Redo: return false;
+    }
+    return false;
+}
+
 void HeadlessUser::runEditAction(Control control, EditAction action) {
     Field& edit = field(control);
     const std::size_t from = std::min(edit.cursor, edit.anchor);
@@ -354,7 +371,12 @@ void HeadlessUser::click(const Spot& spot) {
             break;
         case Spot::Kind::ContextItem:
             if (popup == Popup::Context && isField(m_platform.focus())) {
-                runEditAction(m_platform.focus(), static_cast<EditAction>(spot.index));
+                const auto action = static_cast<EditAction>(spot.index);
+                if (!offers(m_platform.focus(), action)) {
+                    m_popup = Popup::Context;  // a disabled entry takes no click: the menu stays
+                    break;
+                }
+                runEditAction(m_platform.focus(), action);
             }
             break;
         case Spot::Kind::MessageOk: break;
@@ -372,8 +394,14 @@ void HeadlessUser::tripleClick(const Spot& spot) {
 }
 
 void HeadlessUser::rightClick(const Spot& spot) {
-    if (m_platform.closed() || m_platform.openMessage() || m_popup != Popup::None ||
-        !isField(spot.control) || !enabled(spot.control)) {
+    if (m_platform.closed() || m_platform.openMessage()) {
+        return;
+    }
+    if (m_popup != Popup::None) {
+        m_popup = Popup::None;  // a click outside an open popup closes it, and only that
+        return;
+    }
+    if (!isField(spot.control) || !enabled(spot.control)) {
         return;
     }
     if (m_platform.focus() != spot.control) {

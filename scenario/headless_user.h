@@ -68,6 +68,10 @@ private:
     void keyPress(Control control, const KeyStroke& key);
     // A change of a field's text that no key release follows runs what a release would.
     void changedWithoutKey(Control control, const std::string& before);
+    // Whether the context menu's entry is enabled: cut, copy and delete with a selection,
+    // paste with text on the clipboard, select all where not all of a text is selected.
+    // (Undo and redo, whose history is not modelled, are never chosen.)
+    bool offers(Control control, EditAction action);
     void runEditAction(Control control, EditAction action);
 
     HeadlessPlatform& m_platform;

@@ -549,10 +549,8 @@ private:
     const PlayOptions& m_options;
 };
 
-// Replaces each "@repeat COUNT TEXT@" with TEXT written COUNT times, up to a total that a
-// story may reasonably ask for.
-void expandRepeats(std::string& line) {
-    constexpr std::size_t kLongest = std::size_t{1} << 26;
+// Replaces each "@repeat COUNT TEXT@" with TEXT written COUNT times, up to `longest` bytes.
+void expandRepeats(std::string& line, std::size_t longest) {
     std::size_t from = 0;
     while (true) {
         const std::size_t at = line.find("@repeat ", from);
@@ -571,13 +569,16 @@ void expandRepeats(std::string& line) {
         }
         const std::size_t textStart = static_cast<std::size_t>(stop - line.data()) + 1;
         const std::string text = line.substr(textStart, end - textStart);
-        if (!text.empty() && count > (kLongest - line.size()) / text.size()) {
+        const std::size_t rest = line.size() - (end + 1 - at);
+        if (!text.empty() && (rest > longest || count > (longest - rest) / text.size())) {
             throw Malformed{"a repeat makes the line too long"};
         }
         std::string repeated;
-        repeated.reserve(text.size() * count);
-        for (std::size_t i = 0; i < count; ++i) {
-            repeated += text;
+        if (!text.empty()) {
+            repeated.reserve(text.size() * count);
+            for (std::size_t i = 0; i < count; ++i) {
+                repeated += text;
+            }
         }
         line.replace(at, end + 1 - at, repeated);
         from = at + repeated.size();
@@ -887,8 +888,13 @@ Directives readDirectives(std::string_view story) {
         } else if (line.substr(0, kDiffers.size()) == kDiffers) {
             std::string_view keys = line.substr(kDiffers.size());
             const std::size_t colon = keys.find(": ");
-            if (colon != std::string_view::npos) {
-                keys = keys.substr(0, colon);
+            keys = keys.substr(0, colon);
+            const bool named = colon != std::string_view::npos && !keys.empty() &&
+                               std::all_of(keys.begin(), keys.end(), [](char ch) {
+                                   return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') ||
+                                          (ch >= '0' && ch <= '9') || ch == '.' || ch == ',';
+                               });
+            if (named) {
                 while (!keys.empty()) {
                     const std::size_t comma = keys.find(',');
                     directives.realWindowDiffers.emplace_back(keys.substr(0, comma));
@@ -950,7 +956,10 @@ int play(std::string_view program, std::string_view story, std::ostream& output,
             if (!isValidUtf8(line)) {
                 throw Malformed{"the line is not UTF-8 text"};
             }
-            expandRepeats(line);
+            if (line.size() > options.longestLine) {
+                throw Malformed{"the line is too long"};
+            }
+            expandRepeats(line, options.longestLine);
             if (!expandEscapes(line)) {
                 throw Malformed{"an escape names no character"};
             }

@@ -236,6 +236,8 @@ struct PlayOptions {
     // Keys that print and expect leave out, and that run_scenario leaves out of the expected
     // output too: the real window's differences that the story names.
     std::vector<std::string> leftOut;
+    // The longest line, in bytes once its repeats are written out; a longer one is malformed.
+    std::size_t longestLine = std::size_t{1} << 26;
 };
 
 // Plays `story` on `user`, `print` lines to `output`. "@repeat COUNT TEXT@" in a line stands

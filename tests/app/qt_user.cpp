@@ -232,6 +232,9 @@ std::optional<QtUser::Target> QtUser::targetOf(const Spot& spot) {
             // inside the right edge of either, near the bottom, lands after the last
             // character; near the top, away from it, a click starts a new series.
             QLineEdit& edit = fieldOf(m_platform, spot.control);
+            // The user clicks on what the field shows: its text laid out and drawn first, so
+            // that the click finds the text where it stands on the screen.
+            edit.repaint();
             widget = &edit;
             at = QPoint(edit.width() - 3,
                         spot.kind == Spot::Kind::EndOfText ? edit.height() - 3 : 2);
@@ -389,14 +392,30 @@ void QtUser::clickAtTheEnd(Control box, const Target& first) {
     const auto atTheEnd = [&edit] {
         return !edit.hasFocus() || edit.cursorPosition() == edit.text().size();
     };
+    const auto along = [&first, &edit](qreal x) {
+        Target at = first;
+        const QPointF shift(x - (edit.width() - 3), 0);
+        at.local += shift;
+        at.global += shift;
+        return at;
+    };
     constexpr int kSpots = 24;
     for (int spot = 0; spot <= kSpots && !atTheEnd(); ++spot) {
-        Target again = first;
-        const qreal x = 3 + (edit.width() - 6) * static_cast<qreal>(spot) / kSpots;
-        const QPointF shift(x - (edit.width() - 3), 0);
-        again.local += shift;
-        again.global += shift;
-        mouseClicks(again, Qt::LeftButton, 1);
+        mouseClicks(along(3 + (edit.width() - 6) * static_cast<qreal>(spot) / kSpots),
+                    Qt::LeftButton, 1);
+    }
+    if (!atTheEnd()) {
+        // A text longer than the field, scrolled away from its end: the user drags from the
+        // field far past its right edge, which brings the end into view, and clicks there.
+        m_time += 1000;
+        mouse(first, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton);
+        const Target beyond = along(edit.width() + 100000.0);
+        m_time += 1;
+        mouse(beyond, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton);
+        m_time += 1;
+        mouse(beyond, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton);
+        fieldOf(m_platform, box).repaint();
+        mouseClicks(first, Qt::LeftButton, 1);
     }
 }
 

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "scenario/language.h"
 
@@ -67,6 +69,82 @@ TEST(StateAsJson, WritesInvisibleAndBrokenCharactersSoTheyCanBeRead) {
     EXPECT_EQ(scenario::fieldAsJson(state, "values.gain"), "0");
     EXPECT_EQ(scenario::fieldAsJson(state, "nothing"), std::nullopt);
     EXPECT_EQ(json.find("values.gain"), std::string::npos);
+}
+
+// What a story says about itself, read by the parser so that a story piped by hand plays as
+// it does under the test runner.
+struct DirectivesCase {
+    const char* name;
+    const char* story;
+    std::vector<std::string> arguments;
+    std::vector<std::string> differs;
+};
+void PrintTo(const DirectivesCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class Directives : public ::testing::TestWithParam<DirectivesCase> {};
+
+TEST_P(Directives, AreReadFromTheStory) {
+    const auto directives = scenario::readDirectives(GetParam().story);
+    EXPECT_EQ(directives.arguments, GetParam().arguments);
+    EXPECT_EQ(directives.realWindowDiffers, GetParam().differs);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stories, Directives,
+    ::testing::Values(
+        DirectivesCase{"arguments_on_the_first_line",
+                       "# args: --screen  9000 5001\r\nprint\n",
+                       {"--screen", "9000", "5001"},
+                       {}},
+        DirectivesCase{"arguments_only_on_the_first_line", "print\n# args: --screen 1 2\n", {}, {}},
+        DirectivesCase{"keys_that_differ",
+                       "# args: --screen 1 2\n# real window differs in placed,focus: why\n"
+                       "# real window differs in values.m: and why\n",
+                       {"--screen", "1", "2"},
+                       {"placed", "focus", "values.m"}},
+        DirectivesCase{"no_reason_or_odd_keys_no_directive",
+                       "# real window differs in placed\n# real window differs in a b: x\n"
+                       "# real window differs in ]\": x\n",
+                       {},
+                       {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Play, ExpandsRepeatsAndStopsAtAMalformedLine) {
+    // A user that shows only what was typed into Text1's state, enough to see the repeats.
+    class Recorder final : public scenario::User {
+    public:
+        void press(const scenario::KeyStroke& key) override { m_text += key.text; }
+        void release(const scenario::KeyStroke&) override {}
+        void commit(std::string_view) override {}
+        void click(const scenario::Spot&) override {}
+        void tripleClick(const scenario::Spot&) override {}
+        void rightClick(const scenario::Spot&) override {}
+        void wheel(const scenario::Spot&, scenario::Way) override {}
+        void drop(const scenario::Spot&, std::string_view) override {}
+        void setClipboard(std::string_view) override {}
+        void closeFrame(scenario::Frame) override {}
+        scenario::WindowState state() override {
+            scenario::WindowState state;
+            state.boxes[0].enabled = true;
+            state.boxes[0].text = m_text;
+            return state;
+        }
+
+    private:
+        std::string m_text;
+    } user;
+    std::ostringstream output;
+    std::ostringstream errors;
+    const int status =
+        scenario::play("p",
+                       "type Text1 @repeat 3 ab@c@repeat 0 x@@repeat 2 @\nexpect Text1 abababc\n"
+                       "type Text1 @repeat 99999999999 9@\nprint\n",
+                       output, errors, user);
+    EXPECT_EQ(status, 2);
+    EXPECT_EQ(errors.str(), "p: line 3: a repeat makes the line too long\n");
+    EXPECT_EQ(output.str(), "");
 }
 
 }  // namespace

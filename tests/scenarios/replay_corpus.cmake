@@ -1,0 +1,29 @@
+# Replays every story in CORPUS (the scenario fuzzer's seeds) through both players, HEADLESS
+# (calculator-script) and REAL (real-window-script), and fails where they disagree: in what
+# they print (less the keys the story says the real window cannot show), in their errors
+# (less the players' names) or in their exit status.
+cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/left_out.cmake)
+file(GLOB inputs ${CORPUS}/*)
+set(disagreements 0)
+list(LENGTH inputs count)
+foreach(input IN LISTS inputs)
+  execute_process(COMMAND ${HEADLESS} INPUT_FILE ${input} OUTPUT_VARIABLE headless
+                  ERROR_VARIABLE headless_errors RESULT_VARIABLE headless_status)
+  execute_process(COMMAND ${REAL} --left-out INPUT_FILE ${input} OUTPUT_VARIABLE ignored)
+  string(STRIP "${ignored}" ignored)
+  string(REGEX REPLACE "[\r\n]+" ";" ignored "${ignored}")
+  execute_process(COMMAND ${REAL} INPUT_FILE ${input} OUTPUT_VARIABLE real
+                  ERROR_VARIABLE real_errors RESULT_VARIABLE real_status TIMEOUT 300)
+  drop_ignored(headless)
+  string(REPLACE "calculator-script" "PLAYER" headless_errors "${headless_errors}")
+  string(REPLACE "real-window-script" "PLAYER" real_errors "${real_errors}")
+  if(NOT headless STREQUAL real OR NOT headless_errors STREQUAL real_errors OR
+     NOT headless_status STREQUAL real_status)
+    math(EXPR disagreements "${disagreements} + 1")
+    message(SEND_ERROR "the players disagree on ${input}:\n"
+            "headless (status ${headless_status}):\n${headless}${headless_errors}\n"
+            "real (status ${real_status}):\n${real}${real_errors}")
+  endif()
+endforeach()
+message(STATUS "${count} stories replayed, ${disagreements} on which the players disagree")
