@@ -263,8 +263,11 @@ void HeadlessUser::press(const KeyStroke& key) {
     }
     if (m_platform.openMessage()) {
         // The box has the focus, on its OK button: Return and Escape close it as they go
-        // down, Space presses the button, which closes it as it comes up.
-        if (key.key == Key::Return || key.key == Key::Escape) {
+        // down, and so does the O of the button's label "&OK", its access key; Space presses
+        // the button, which closes it as it comes up.
+        const bool accessKey = key.key == Key::Character && key.modifiers == kNoModifier &&
+                               (key.text == "o" || key.text == "O");
+        if (key.key == Key::Return || key.key == Key::Escape || accessKey) {
             m_platform.dismissMessage();
         } else if (key.key == Key::Space) {
             m_okDown = true;
@@ -277,6 +280,10 @@ void HeadlessUser::press(const KeyStroke& key) {
         keyPress(focus, key);
     } else if (key.key == Key::Tab) {
         tabFrom((key.modifiers & kShift) != 0);
+    } else if (key.key == Key::Left || key.key == Key::Up) {
+        tabFrom(true);  // the arrows move the focus on from a push button, as Tab does
+    } else if (key.key == Key::Right || key.key == Key::Down) {
+        tabFrom(false);
     } else if (key.key == Key::Space) {
         m_buttonDown = focus;
     }

@@ -731,8 +731,10 @@ void Commands::type(Control box, std::string_view text) {
         return;
     }
     while (!text.empty()) {
-        const KeyStroke key{Key::Character, kNoModifier,
-                            std::string(text.substr(0, characterLength(text)))};
+        // A space is typed with the space bar, which a button takes for a press too.
+        const std::string_view character = text.substr(0, characterLength(text));
+        const KeyStroke key{character == " " ? Key::Space : Key::Character, kNoModifier,
+                            std::string(character)};
         m_user.press(key);
         m_user.release(key);
         text.remove_prefix(key.text.size());

@@ -202,7 +202,19 @@ void QtUser::key(QEvent::Type type, const KeyStroke& stroke) {
 }
 
 void QtUser::press(const KeyStroke& stroke) {
-    run([this, stroke] { key(QEvent::KeyPress, stroke); });
+    bool boxOpen = false;
+    run([this, stroke, &boxOpen] {
+        boxOpen = openMessageBox() != nullptr;
+        key(QEvent::KeyPress, stroke);
+    });
+    // The access key of the box's OK button clicks it with a short animation, after which
+    // the box closes: the user waits for that.
+    const bool accessKey = stroke.key == Key::Character &&
+                           stroke.modifiers == scenario::kNoModifier &&
+                           (stroke.text == "o" || stroke.text == "O");
+    for (int waited = 0; boxOpen && accessKey && waited < 2000 && state().open; waited += 5) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
 }
 
 void QtUser::release(const KeyStroke& stroke) {
@@ -460,8 +472,9 @@ void QtUser::wheel(const Spot& spot, scenario::Way way) {
 
 void QtUser::drop(const Spot& spot, std::string_view text) {
     run([this, spot, text = app::toQString(text)] {
+        // An open popup holds the pointer: nothing can be dragged into the window then.
         const auto target = targetOf(spot);
-        if (!target || target->window == nullptr) {
+        if (!target || target->window == nullptr || QApplication::activePopupWidget() != nullptr) {
             return;
         }
         QMimeData data;
