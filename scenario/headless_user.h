@@ -20,8 +20,9 @@ namespace scenario {
 // seen; then the form's handlers, through the same mapping from a control's event to its
 // handler that the real window uses. Once the window has closed, every action does nothing.
 //
-// The cursor moves by characters (code points), where the real field moves over a base
-// character and the marks that combine with it at once.
+// The cursor moves by characters (code points) in the text's own order, where the real field
+// moves over a base character and the marks that combine with it at once, and, in a text
+// that runs right to left, in the direction the arrow points on the screen.
 class HeadlessUser final : public User {
 public:
     HeadlessUser(HeadlessPlatform& platform, window::CalculatorForm& form)
