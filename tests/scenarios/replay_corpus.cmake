@@ -2,18 +2,19 @@
 # (calculator-script) and REAL (real-window-script), and fails where they disagree: in what
 # they print (less the keys the story says the real window cannot show, and the headless
 # window's checks of them), in their errors (less the players' names) or in their exit status.
+# EMULATOR, where given, runs players built for another system (Wine for Windows).
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/left_out.cmake)
 file(GLOB inputs ${CORPUS}/*)
 set(disagreements 0)
 list(LENGTH inputs count)
 foreach(input IN LISTS inputs)
-  execute_process(COMMAND ${HEADLESS} INPUT_FILE ${input} OUTPUT_VARIABLE headless
+  execute_process(COMMAND ${EMULATOR} ${HEADLESS} INPUT_FILE ${input} OUTPUT_VARIABLE headless
                   ERROR_VARIABLE headless_errors RESULT_VARIABLE headless_status)
-  execute_process(COMMAND ${REAL} --left-out INPUT_FILE ${input} OUTPUT_VARIABLE ignored)
+  execute_process(COMMAND ${EMULATOR} ${REAL} --left-out INPUT_FILE ${input} OUTPUT_VARIABLE ignored)
   string(STRIP "${ignored}" ignored)
   string(REGEX REPLACE "[\r\n]+" ";" ignored "${ignored}")
-  execute_process(COMMAND ${REAL} INPUT_FILE ${input} OUTPUT_VARIABLE real
+  execute_process(COMMAND ${EMULATOR} ${REAL} INPUT_FILE ${input} OUTPUT_VARIABLE real
                   ERROR_VARIABLE real_errors RESULT_VARIABLE real_status TIMEOUT 300)
   drop_ignored(headless)
   # The headless window checks an expect of a key that the real one leaves out: its failures
