@@ -126,9 +126,11 @@ public:
     // An input method commits TEXT to the control with the focus, as a Chinese input method
     // delivers a finished phrase: no key of its own reaches the window.
     virtual void commit(std::string_view text) = 0;
-    // The left button pressed and released at the spot: a click; twice in quick succession, a
-    // double click; three times, a triple click, which selects a field's whole text.
+    // The left button pressed and released at the spot. At EndOfText the cursor must come to
+    // stand after the last character, even where the text runs right to left or is scrolled
+    // away from its end: the user clicks again where the end is drawn.
     virtual void click(const Spot& spot) = 0;
+    // Three clicks in quick succession at the spot, which select a field's whole text.
     virtual void tripleClick(const Spot& spot) = 0;
     // The right button at the spot: a text field opens its context menu.
     virtual void rightClick(const Spot& spot) = 0;
