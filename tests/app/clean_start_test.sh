@@ -36,6 +36,7 @@ leftovers() {
     done
 }
 xvfb=
+# shellcheck disable=SC2317  # called by the trap below
 cleanup() {
     local pid
     for pid in $(leftovers) $xvfb; do kill "$pid" 2>/dev/null; done
@@ -98,8 +99,9 @@ env -i PATH="$PATH" HOME="$home" TMPDIR="$work/tmp" LANG=C.UTF-8 DISPLAY=":$(cat
 [ "$(cat "$work/status" 2>/dev/null)" = 143 ] || fail "the program did not end on SIGTERM"
 [ -s "$work/icon-names" ] || fail "no window called $caption appeared"
 for name in WM_ICON_NAME _NET_WM_ICON_NAME; do
-    grep -qF "$name(" "$work/icon-names" && grep -F "$name(" "$work/icon-names" | grep -qF "\"$caption\"" ||
+    if ! grep -F "$name(" "$work/icon-names" | grep -qF "\"$caption\""; then
         fail "$name is not the caption: $(grep -F "$name" "$work/icon-names")"
+    fi
 done
 [ -s "$work/bus-connection" ] || fail "the program did not connect to the session's bus"
 [ ! -s "$work/stderr" ] || fail "the program printed: $(cat "$work/stderr")"
