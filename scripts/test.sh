@@ -27,8 +27,11 @@ quietly() {
     fi
 }
 
-# count_tests NAME LOG: counts the results that ctest's summary line in LOG gives, and shows
-# the tests that failed. A run whose summary cannot be read counts as one failure.
+# took SINCE: the time since SECONDS was SINCE, as "M min S s".
+took() { printf '%d min %02d s' $(((SECONDS - $1) / 60)) $(((SECONDS - $1) % 60)); }
+
+# count_tests NAME LOG SINCE: counts the results that ctest's summary line in LOG gives, and
+# shows the tests that failed and the time since SINCE. A run whose summary cannot be read counts as one failure.
 count_tests() {
     local summary
     summary=$(grep -E '^[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+' "$2" | tail -n 1 || true)
@@ -40,7 +43,7 @@ count_tests() {
     local failed=${BASH_REMATCH[1]} total=${BASH_REMATCH[2]}
     tests_passed=$((tests_passed + total - failed))
     tests_failed=$((tests_failed + failed))
-    say "$1: $((total - failed)) passed, $failed failed (log: $2)"
+    say "$1: $((total - failed)) passed, $failed failed, $(took "$3") (log: $2)"
     [ "$failed" -eq 0 ] || sed -n '/^The following tests FAILED:/,$p' "$2" | sed 's/^/    /' >&2
 }
 
@@ -49,15 +52,15 @@ build_preset() { cmake --preset "$1" && cmake --build --preset "$1"; }
 # suite PRESET: configures and builds the preset, runs its tests and counts them. A build that
 # fails counts as one failure.
 suite() {
-    local log=$kLogs/$1
+    local log=$kLogs/$1 start=$SECONDS
     say "$1: configuring and building (log: $log.build.log)"
     if ! quietly "$log.build.log" build_preset "$1"; then
         tests_failed=$((tests_failed + 1))
         return
     fi
-    say "$1: running the tests"
+    say "$1: built in $(took "$start"), running the tests"
     ctest --preset "$1" >"$log.test.log" 2>&1 || true
-    count_tests "$1" "$log.test.log"
+    count_tests "$1" "$log.test.log" "$start"
 }
 
 # check NAME COMMAND...: one of the reviewer's checks, as one test: it passes when COMMAND
@@ -114,5 +117,6 @@ suite sanitize  # again under AddressSanitizer and UndefinedBehaviorSanitizer
 suite fuzz      # the fuzzers over their corpora and a short search
 windows_suite   # the Windows build, tested under Wine
 
+say "The whole test command: $(took 0)"
 echo "tests: $tests_passed passed, $tests_failed failed"
 [ "$tests_failed" -eq 0 ]
