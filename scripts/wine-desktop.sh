@@ -15,6 +15,8 @@ folder=$2
 
 export WINEPREFIX=$folder/prefix WINEARCH=win64 WINEDEBUG=-all WINELOADER=/usr/lib/wine/wine64
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+# Names in UTF-8 between Windows and Unix, as scripts/wine-run.sh runs every program.
+export LC_ALL=C.UTF-8
 
 stop() {
     if [ -d "$WINEPREFIX" ]; then

@@ -15,6 +15,10 @@ export DISPLAY
 shift
 # winemenubuilder would copy Start-menu entries into the desktop of the machine itself.
 export WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+# Wine turns Windows' file names and window titles into Unix ones in the locale's encoding:
+# UTF-8 whatever the caller's locale (a login without LANG has plain ASCII), so that the Chinese
+# names of the Start-menu entry and of the window survive.
+export LC_ALL=C.UTF-8
 # Debian keeps the 64-bit loader off PATH.
 export WINELOADER=/usr/lib/wine/wine64
 exec timeout --kill-after=10 "${WAGE_TAX_WINE_TIMEOUT:-600}" "$WINELOADER" "$@"

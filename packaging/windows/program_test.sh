@@ -14,7 +14,8 @@ set -euo pipefail
 [ $# -eq 5 ] || { echo "usage: program_test.sh WINE_RUN DESKTOP PROGRAM SCREENSHOT CAPTION" >&2; exit 2; }
 wine_run=$1 desktop=$2 program=$3 screenshot=$4 kTitle=$5
 DISPLAY=:$(cat "$desktop/display")
-export DISPLAY
+# The window's title is Chinese: read and matched in UTF-8, as Wine writes it.
+export DISPLAY LC_ALL=C.UTF-8
 
 fail() {
     echo "program_test: $*" >&2
