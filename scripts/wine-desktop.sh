@@ -15,8 +15,11 @@ folder=$2
 
 export WINEPREFIX=$folder/prefix WINEARCH=win64 WINEDEBUG=-all WINELOADER=/usr/lib/wine/wine64
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-# Names in UTF-8 between Windows and Unix, as scripts/wine-run.sh runs every program.
-export LC_ALL=C.UTF-8
+# As scripts/wine-run.sh runs every program: names in UTF-8 between Windows and Unix, and what
+# Wine would leave behind kept inside FOLDER (its server's folder in the temporary folder,
+# Mesa's shader cache in the home, a session bus that D-Bus would autolaunch for the display).
+export LC_ALL=C.UTF-8 TMPDIR=$folder/tmp XDG_CACHE_HOME=$folder/cache
+export DBUS_SESSION_BUS_ADDRESS=unix:path=$folder/no-session-bus
 
 stop() {
     if [ -d "$WINEPREFIX" ]; then
@@ -35,7 +38,7 @@ fi
 
 # A desktop left over from a run that was cut short goes first.
 stop
-mkdir -p "$folder"
+mkdir -p "$folder" "$TMPDIR" "$XDG_CACHE_HOME"
 # -displayfd: the server picks a free display and writes its number when it is ready. It keeps
 # none of this script's output open, so that CTest does not wait for it.
 Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$folder/display" \
