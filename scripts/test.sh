@@ -43,7 +43,7 @@ count_tests() {
     local failed=${BASH_REMATCH[1]} total=${BASH_REMATCH[2]}
     tests_passed=$((tests_passed + total - failed))
     tests_failed=$((tests_failed + failed))
-    say "$1: $((total - failed)) passed, $failed failed, $(took "$3") (log: $2)"
+    say "$1: $((total - failed)) passed, $failed failed; $(took "$3") with the build (log: $2)"
     [ "$failed" -eq 0 ] || sed -n '/^The following tests FAILED:/,$p' "$2" | sed 's/^/    /' >&2
 }
 
