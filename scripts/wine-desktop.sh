@@ -13,13 +13,9 @@ if [ $# -ne 2 ] || ! [[ $1 =~ ^(start|stop)$ ]]; then
 fi
 folder=$2
 
-export WINEPREFIX=$folder/prefix WINEARCH=win64 WINEDEBUG=-all WINELOADER=/usr/lib/wine/wine64
-export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-# As scripts/wine-run.sh runs every program: names in UTF-8 between Windows and Unix, and what
-# Wine would leave behind kept inside FOLDER (its server's folder in the temporary folder,
-# Mesa's shader cache in the home, a session bus that D-Bus would autolaunch for the display).
-export LC_ALL=C.UTF-8 TMPDIR=$folder/tmp XDG_CACHE_HOME=$folder/cache
-export DBUS_SESSION_BUS_ADDRESS=unix:path=$folder/no-session-bus
+# shellcheck source=scripts/wine-env.sh
+source "$(dirname "$0")/wine-env.sh"
+wine_environment "$folder"
 
 stop() {
     if [ -d "$WINEPREFIX" ]; then
@@ -49,8 +45,7 @@ for _ in $(seq 100); do
     sleep 0.1
 done
 [ -s "$folder/display" ] || { cat "$folder/xvfb.log" >&2; echo "Xvfb did not start" >&2; exit 1; }
-DISPLAY=:$(cat "$folder/display")
-export DISPLAY
+wine_environment "$folder"  # now with the display
 
 # One Wine server for the whole run, and Wine's own services started once, here, with their
 # output away from any test's: a service started by a test would hold its pipes open.
