@@ -4,15 +4,27 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "app/fonts.h"
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
+    // --scale=FACTOR: the screen's scale, as a desktop set to FACTOR × 100 % gives it. An
+    // argument rather than Qt's variable, which does not reach a Windows program under Wine.
+    double scale = 0;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        if (argument.substr(0, 8) == "--scale=") {
+            qputenv("QT_SCALE_FACTOR", QByteArray(argv[i] + 8));
+            scale = QByteArray(argv[i] + 8).toDouble();
+        }
+    }
     // Listing the tests (as the build does to name each one for CTest) needs no window system.
     if (GTEST_FLAG_GET(list_tests)) {
         return RUN_ALL_TESTS();
@@ -33,6 +45,12 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     app::installFontSubstitutes();
     app::usePlainFaceForDesktopChinese();
+    // Tests that read the pixels at whatever scale the screen has would pass at 100 % as well.
+    if (scale != 0 && QGuiApplication::primaryScreen()->devicePixelRatio() != scale) {
+        std::fprintf(stderr, "The screen is at %g, not at the scale %g asked for\n",
+                     QGuiApplication::primaryScreen()->devicePixelRatio(), scale);
+        return 1;
+    }
     const int status = RUN_ALL_TESTS();
     // A run chosen by a filter that matches no test would pass on nothing.
     const std::string filter = GTEST_FLAG_GET(filter);

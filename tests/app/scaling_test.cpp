@@ -11,7 +11,7 @@ namespace app_test {
 namespace {
 
 // The window at the screen's scale: the offscreen tests run once at 100 % and once more,
-// these only, at 200 % (QT_SCALE_FACTOR=2; see CMakeLists.txt).
+// these only, at 200 % (app_tests --scale=2; see CMakeLists.txt).
 class WindowAtScale : public CalculatorWindow {};
 
 // The colour of the box's border `depth` device pixels in from each edge, at the middle of
