@@ -13,7 +13,9 @@ seconds=${1:-600}
 processes=${2:-$(( ($(nproc) + 1) / 2 ))}
 
 need_packages "${FUZZ_PACKAGES[@]}"
-configure_and_build build-fuzz -DWAGE_TAX_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++-14
+say "Configuring and building the fuzzers in build-fuzz/"
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz
 
 pids=()
 for name in amounts window scenario; do

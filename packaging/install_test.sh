@@ -96,8 +96,9 @@ check_files() {
         fi
         local width=$(((b[16] << 24) | (b[17] << 16) | (b[18] << 8) | b[19]))
         local height=$(((b[20] << 24) | (b[21] << 16) | (b[22] << 8) | b[23]))
-        [ "$width" -eq "$size" ] && [ "$height" -eq "$size" ] ||
+        if [ "$width" -ne "$size" ] || [ "$height" -ne "$size" ]; then
             fail "${size}x${size}/apps/$id.png is $width x $height pixels"
+        fi
     done
     local svg=$prefix/share/icons/hicolor/scalable/apps/$id.svg
     [ ! -f "$svg" ] || cmp -s "$svg" "$source/assets/icon.svg" ||

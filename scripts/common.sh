@@ -1,5 +1,8 @@
+# shellcheck shell=bash
 # Shared by the run and test commands: say what is happening, and install missing Debian
 # packages with apt-get (directly as root, through sudo otherwise).
+# The package lists below are read by the scripts that source this file.
+# shellcheck disable=SC2034
 
 say() { printf '==> %s\n' "$*"; }
 
@@ -18,6 +21,13 @@ as_root_prefix() {
     AS_ROOT=(sudo)
 }
 
+# apt-get waits up to a quarter of an hour for another package manager to finish, rather than
+# failing at once on its lock.
+kAptGet=(apt-get -o DPkg::Lock::Timeout=900)
+
+# need_packages PACKAGE...: installs those of the Debian packages that are missing, in one go.
+# Fonts installed here are added to the system's font cache at once: otherwise the first font
+# lookup of a user other than root writes a cache of its own into that user's home.
 need_packages() {
     local missing=() package
     for package in "$@"; do
@@ -25,20 +35,20 @@ need_packages() {
             missing+=("$package")
     done
     if [ ${#missing[@]} -eq 0 ]; then
-        say "Debian packages present: $*"
+        say "Debian packages present: $(printf '%s\n' "$@" | sort -u | wc -l) of them"
         return
     fi
-    as_root_prefix "Installing the missing Debian packages ${missing[*]}" \
-        "apt-get install ${missing[*]}"
-    # The package manager's output goes to a log, shown only when it fails.
+    as_root_prefix "Installing the missing Debian packages" \
+        "apt-get update && apt-get install -y ${missing[*]} && fc-cache -s"
+    say "Installing Debian packages: ${missing[*]}"
+    # The package manager's output goes to a log, shown and kept only when it fails.
     local log
     log=$(mktemp "${TMPDIR:-/tmp}/wage-tax-apt.XXXXXX.log")
-    say "Installing Debian packages: ${missing[*]} (output in $log)"
-    if ! { "${AS_ROOT[@]}" apt-get update -qq &&
-        "${AS_ROOT[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"; } \
-        >"$log" 2>&1; then
-        cat "$log" >&2
-        echo "Installing ${missing[*]} failed; the output above is also in $log" >&2
+    if ! { "${AS_ROOT[@]}" "${kAptGet[@]}" update -qq &&
+        "${AS_ROOT[@]}" env DEBIAN_FRONTEND=noninteractive "${kAptGet[@]}" install -y -qq \
+            "${missing[@]}" && "${AS_ROOT[@]}" fc-cache -s; } >"$log" 2>&1; then
+        tail -n 30 "$log" >&2
+        echo "Installing ${missing[*]} failed; the whole output is in $log" >&2
         exit 1
     fi
     rm -f "$log"
@@ -51,7 +61,7 @@ mapfile -t FONT_PACKAGES <"$(dirname "${BASH_SOURCE[0]}")/../packaging/font-pack
 # through which the real-window player turns the mouse wheel and closes the frame as the
 # window system would), the fonts, and rsvg-convert to draw the installed icons.
 BUILD_PACKAGES=(g++ cmake ninja-build libgtest-dev libgmock-dev qt6-base-dev
-                qt6-base-private-dev libgl-dev "${FONT_PACKAGES[@]}" librsvg2-bin)
+                qt6-base-private-dev libgl-dev "${FONT_PACKAGES[@]}" fontconfig librsvg2-bin)
 
 # What the fuzzers need besides: clang with libFuzzer and the sanitizers' runtimes.
 FUZZ_PACKAGES=(clang-14 libclang-rt-14-dev)
@@ -68,6 +78,10 @@ BUILD_PACKAGES+=(libxcb1-dev)
 # D-Bus's autolaunch, which the program must not set off, and a session bus of its own.
 TEST_PACKAGES=(desktop-file-utils appstream xvfb xauth x11-utils dbus-x11 dbus-daemon dbus-bin)
 
+# What a reviewer's checks need: the C++ formatter (the style is in .clang-format) and the
+# shell scripts' linter.
+CHECK_PACKAGES=(clang-format shellcheck)
+
 # What making and checking the Debian package needs besides: dpkg-shlibdeps, which CPack runs
 # (with file) to find the dependencies, and lintian.
 PACKAGE_PACKAGES=(dpkg-dev file lintian)
@@ -80,6 +94,7 @@ PACKAGE_PACKAGES=(dpkg-dev file lintian)
 WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix qt6-base-dev qt6-base-dev-tools dpkg-dev nsis
                   icoutils wine wine64 xvfb xdotool imagemagick python3-fonttools)
 
+# configure_and_build FOLDER [CMAKE_ARGUMENTS...]: a build of its own, not one of the presets.
 configure_and_build() {
     say "Configuring with CMake into $1/"
     cmake -S . -B "$1" -G Ninja "${@:2}"

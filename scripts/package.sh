@@ -20,10 +20,10 @@ say "Making the Debian package"
 rm -f build-package/*.deb
 (cd build-package && cpack -G DEB)
 debs=(build-package/*.deb)
-[ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || {
+if [ ${#debs[@]} -ne 1 ] || [ ! -f "${debs[0]}" ]; then
     echo "expected one .deb in build-package/, found: ${debs[*]}" >&2
     exit 1
-}
+fi
 deb=${debs[0]}
 
 failed=0

@@ -1,77 +1,122 @@
 #!/usr/bin/env bash
-# Builds the calculator and runs every test, and ends with one line that sums up every suite:
-# "tests: N passed, M failed". Fails when any test failed.
+# Builds the calculator and runs every test: the reviewer's checks, then one suite a line at the
+# bottom, each a CMake preset built and its tests run (cmake --preset, cmake --build --preset,
+# ctest --preset). It prints what it is doing and what failed; the whole output of every step
+# is in the log it names, in build-logs/. It ends with one line that sums up every suite,
+# "tests: N passed, M failed", and fails when any test failed. CMAKE_BUILD_PARALLEL_LEVEL and
+# CTEST_PARALLEL_LEVEL set the build's and the tests' jobs (default: one a core).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/common.sh
 
+export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
+export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$(nproc)}
+kLogs=build-logs
 tests_passed=0
 tests_failed=0
 
-# add_test_counts PASSED FAILED: counts a suite's results into the summary.
-add_test_counts() {
-    tests_passed=$((tests_passed + $1))
-    tests_failed=$((tests_failed + $2))
-}
-
-# count_ctest_log LOG SUITE: counts the results that ctest's summary line in LOG gives. A
-# suite whose summary cannot be read counts as one failure.
-count_ctest_log() {
-    local summary=""
-    [ -f "$1" ] && summary=$(grep -E '^[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+' "$1" | tail -1 || true)
-    if [[ $summary =~ ([0-9]+)\ tests?\ failed\ out\ of\ ([0-9]+) ]]; then
-        add_test_counts $((BASH_REMATCH[2] - BASH_REMATCH[1])) "${BASH_REMATCH[1]}"
-    else
-        echo "no test summary from the tests in $2" >&2
-        add_test_counts 0 1
+# quietly LOG COMMAND...: runs COMMAND with its output in LOG; where it fails, shows the end of
+# LOG and names it.
+quietly() {
+    local log=$1
+    shift
+    if ! "$@" >"$log" 2>&1; then
+        tail -n 40 "$log" | sed 's/^/    /' >&2
+        echo "    failed: $*; the whole output is in $log" >&2
+        return 1
     fi
 }
 
-# run_ctest BUILD_FOLDER [CTEST_ARGUMENTS...]: runs the tests of one build and counts them.
-run_ctest() {
-    local output
-    output=$(mktemp)
-    ctest --test-dir "$1" --output-on-failure -j "$(nproc)" "${@:2}" 2>&1 | tee "$output" || true
-    count_ctest_log "$output" "$1"
-    rm -f "$output"
+# took SINCE: the time since SECONDS was SINCE, as "M min S s".
+took() { printf '%d min %02d s' $(((SECONDS - $1) / 60)) $(((SECONDS - $1) % 60)); }
+
+# count_tests NAME LOG SINCE: counts the results that ctest's summary line in LOG gives, and
+# shows the tests that failed and the time since SINCE. A run whose summary cannot be read counts as one failure.
+count_tests() {
+    local summary
+    summary=$(grep -E '^[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+' "$2" | tail -n 1 || true)
+    if ! [[ $summary =~ ([0-9]+)\ tests?\ failed\ out\ of\ ([0-9]+) ]]; then
+        echo "    no test summary from $1; its output is in $2" >&2
+        tests_failed=$((tests_failed + 1))
+        return
+    fi
+    local failed=${BASH_REMATCH[1]} total=${BASH_REMATCH[2]}
+    tests_passed=$((tests_passed + total - failed))
+    tests_failed=$((tests_failed + failed))
+    say "$1: $((total - failed)) passed, $failed failed; $(took "$3") with the build (log: $2)"
+    [ "$failed" -eq 0 ] || sed -n '/^The following tests FAILED:/,$p' "$2" | sed 's/^/    /' >&2
 }
 
-# The last line of the test command, and its status.
-report_tests() {
-    echo "tests: $tests_passed passed, $tests_failed failed"
-    [ "$tests_failed" -eq 0 ]
+build_preset() { cmake --preset "$1" && cmake --build --preset "$1"; }
+
+# suite PRESET: configures and builds the preset, runs its tests and counts them. A build that
+# fails counts as one failure.
+suite() {
+    local log=$kLogs/$1 start=$SECONDS
+    say "$1: configuring and building (log: $log.build.log)"
+    if ! quietly "$log.build.log" build_preset "$1"; then
+        tests_failed=$((tests_failed + 1))
+        return
+    fi
+    say "$1: built in $(took "$start"), running the tests"
+    ctest --preset "$1" >"$log.test.log" 2>&1 || true
+    count_tests "$1" "$log.test.log" "$start"
 }
 
-need_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
-configure_and_build build
-say "Running every test"
-run_ctest build
+# check NAME COMMAND...: one of the reviewer's checks, as one test: it passes when COMMAND
+# finds nothing.
+check() {
+    local log=$kLogs/check-$1.log
+    if quietly "$log" "${@:2}"; then
+        say "check $1: nothing found (log: $log)"
+        tests_passed=$((tests_passed + 1))
+    else
+        tests_failed=$((tests_failed + 1))
+    fi
+}
 
-# The same suite again under AddressSanitizer and UndefinedBehaviorSanitizer, where any report
-# fails the test that made it. The exhaustive checks, pure arithmetic over every cent, run in
-# the build above only.
-export ASAN_OPTIONS=detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1
-export UBSAN_OPTIONS=print_stacktrace=1
-export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp"
-configure_and_build build-sanitize -DWAGE_TAX_SANITIZE=ON
-say "Running every test but the exhaustive checks under the sanitizers"
-run_ctest build-sanitize -LE exhaustive
+# The project's files, committed or about to be.
+project_files() { git ls-files --cached --others --exclude-standard "$@"; }
+# Every shell script: by name, or by the shell its first line asks for.
+shell_scripts() {
+    project_files | while read -r file; do
+        [ -f "$file" ] || continue
+        if [[ $file == *.sh ]] || head -n 1 "$file" | grep -qE '^#!.*\b(ba)?sh\b'; then
+            echo "$file"
+        fi
+    done
+}
 
-# The fuzzers, built with clang, over their seed corpora and a short search from a fixed seed.
-need_packages "${FUZZ_PACKAGES[@]}"
-configure_and_build build-fuzz -DWAGE_TAX_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++-14
-say "Running the fuzzers over their corpora"
-run_ctest build-fuzz
+# The Windows build needs the Qt for Windows, built once and cached outside the clone; a build
+# folder made for another Qt starts afresh.
+windows_suite() {
+    if ! bash scripts/windows-qt.sh --no-install; then
+        tests_failed=$((tests_failed + 1))
+        return
+    fi
+    local qt
+    qt=$(realpath "${XDG_CACHE_HOME:-$HOME/.cache}/wage-tax-calculator/qt-win64")
+    if [ -f build-windows/CMakeCache.txt ] && ! grep -qF "$qt/" build-windows/CMakeCache.txt; then
+        rm -rf build-windows
+    fi
+    suite windows
+}
 
-# The Windows build and its tests under Wine (scripts/windows.sh): where a Qt for Windows is
-# already cached, since building it the first time takes long, or when WAGE_TAX_WINDOWS=1 asks
-# for it; WAGE_TAX_WINDOWS=0 leaves it out. Its tests are counted from the log of their run; a
-# run that fails before its tests have a summary counts as one failure.
-if [ "${WAGE_TAX_WINDOWS:-}" = 1 ] || { [ "${WAGE_TAX_WINDOWS:-}" != 0 ] &&
-    compgen -G "${XDG_CACHE_HOME:-$HOME/.cache}/wage-tax-calculator/qt-*-win64-*/.complete" >/dev/null; }; then
-    rm -f build-windows/ctest.log
-    bash scripts/windows.sh || true
-    count_ctest_log build-windows/ctest.log build-windows
-fi
+need_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${FUZZ_PACKAGES[@]}" \
+    "${WINDOWS_PACKAGES[@]}" "${CHECK_PACKAGES[@]}"
+rm -rf "$kLogs"
+mkdir -p "$kLogs"
 
-report_tests
+mapfile -t sources < <(project_files '*.cpp' '*.h')
+check clang-format clang-format --dry-run --Werror "${sources[@]}"
+mapfile -t scripts < <(shell_scripts)
+check shellcheck shellcheck -x "${scripts[@]}"
+
+suite default   # the program and every test
+suite sanitize  # again under AddressSanitizer and UndefinedBehaviorSanitizer
+suite fuzz      # the fuzzers over their corpora and a short search
+windows_suite   # the Windows build, tested under Wine
+
+say "The whole test command: $(took 0)"
+echo "tests: $tests_passed passed, $tests_failed failed"
+[ "$tests_failed" -eq 0 ]

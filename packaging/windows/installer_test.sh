@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# installer_test.sh WINE_RUN PREFIX INSTALLER NAME VERSION
+# installer_test.sh WINE_RUN DESKTOP INSTALLER NAME VERSION
 #
 # The installer under Wine, silently (/S): it puts the program, its licence and Qt's notices
 # into Program Files, a Start-menu entry NAME.lnk for all users, and an entry of VERSION among
 # the installed programs; the uninstaller, silently too, takes every one of them away again.
 set -euo pipefail
-[ $# -eq 5 ] || { echo "usage: installer_test.sh WINE_RUN PREFIX INSTALLER NAME VERSION" >&2; exit 2; }
-wine_run=$1 prefix=$2 installer=$3 name=$4 version=$5
+[ $# -eq 5 ] || { echo "usage: installer_test.sh WINE_RUN DESKTOP INSTALLER NAME VERSION" >&2; exit 2; }
+# DESKTOP: the tests' Wine desktop (scripts/wine-desktop.sh), whose prefix is Windows' disk.
+wine_run=$1 desktop=$2 installer=$3 name=$4 version=$5
+prefix=$desktop/prefix
 folder="$prefix/drive_c/Program Files/wage-tax-calculator"
 entry="$prefix/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/$name.lnk"
 key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\wage-tax-calculator'
@@ -18,7 +20,7 @@ fail() {
     echo "installer_test: $*" >&2
     exit 1
 }
-run() { WAGE_TAX_WINE_TIMEOUT=120 "$wine_run" "$prefix" "$@" </dev/null; }
+run() { WAGE_TAX_WINE_TIMEOUT=120 "$wine_run" "$desktop" "$@" </dev/null; }
 
 [ ! -e "$folder" ] || fail "the program is installed before the test"
 run "$installer" /S || fail "the installer failed with status $?"

@@ -1,23 +1,28 @@
 #!/usr/bin/env bash
-# program_test.sh WINE_RUN PREFIX PROGRAM SCREENSHOT CAPTION
+# program_test.sh WINE_RUN DESKTOP PROGRAM SCREENSHOT CAPTION
 #
-# The Windows program under Wine, on the X display in DISPLAY, seen and driven from outside as
+# The Windows program under Wine, on the tests' Wine desktop DESKTOP (scripts/wine-desktop.sh:
+# its prefix and the display of its X server), seen and driven from outside as
 # a user would, with the keyboard only (no pixel positions): its window maps with its title;
 # Tab to the deduction standard, Alt+Down opens its list, Home and Return choose "0", Shift+Tab
-# goes back to the green box, and 36000 is typed there (SCREENSHOT then shows the window; the
-# texts it shows are checked inside the process by app_tests and real-window-script); Alt goes
+# goes back to the green box, and 36000 is typed there (SCREENSHOT then shows the window, which
+# must be drawn there, not left black; the texts it shows are checked inside the process by
+# app_tests and real-window-script); Alt goes
 # to the menu bar, Return opens 文件 and Return again chooses its 退出, which must end the
 # program with status 0.
 set -euo pipefail
-[ $# -eq 5 ] || { echo "usage: program_test.sh WINE_RUN PREFIX PROGRAM SCREENSHOT CAPTION" >&2; exit 2; }
-wine_run=$1 prefix=$2 program=$3 screenshot=$4 kTitle=$5
+[ $# -eq 5 ] || { echo "usage: program_test.sh WINE_RUN DESKTOP PROGRAM SCREENSHOT CAPTION" >&2; exit 2; }
+wine_run=$1 desktop=$2 program=$3 screenshot=$4 kTitle=$5
+DISPLAY=:$(cat "$desktop/display")
+# The window's title is Chinese: read and matched in UTF-8, as Wine writes it.
+export DISPLAY LC_ALL=C.UTF-8
 
 fail() {
     echo "program_test: $*" >&2
     exit 1
 }
 
-WAGE_TAX_WINE_TIMEOUT=120 "$wine_run" "$prefix" "$program" </dev/null &
+WAGE_TAX_WINE_TIMEOUT=120 "$wine_run" "$desktop" "$program" </dev/null &
 pid=$!
 trap 'kill "$pid" 2>/dev/null || true' EXIT
 
@@ -30,6 +35,13 @@ xdotool key --delay 150 Tab alt+Down Home Return shift+Tab
 xdotool type --delay 150 36000
 sleep 1
 import -window "$window" "$screenshot"
+# A drawn window has its grey face, the green box, the logo and text: many colours, and light
+# on the whole. A window that was never painted is one colour, black.
+colours=$(identify -format '%k' "$screenshot")
+lightness=$(convert "$screenshot" -colorspace Gray -format '%[fx:int(100*mean)]' info:)
+if [ "$colours" -lt 16 ] || [ "$lightness" -lt 30 ]; then
+    fail "the screenshot $screenshot does not show the window: $colours colours, $lightness% light"
+fi
 
 # A busy machine may open the menu after the second Return has come: then close what is open
 # and try again, three times at most.

@@ -3,7 +3,8 @@
 # XDG directories, no session bus and no runtime directory. While it runs, its window must
 # carry the caption as its icon name; after it has ended on SIGTERM, it must have printed
 # nothing and left no process (D-Bus would autolaunch a daemon that outlives it) and no file
-# (in the home, or a runtime directory in the temporary folder). Then once more inside a
+# (in the home, or a runtime directory in the temporary folder). What it tells the window manager
+# must give its title bar a minimize box and a close box but no maximize box. Then once more inside a
 # session with a bus of its own: there the program must still connect to the bus, which the
 # desktop's accessibility goes through.
 #
@@ -36,6 +37,7 @@ leftovers() {
     done
 }
 xvfb=
+# shellcheck disable=SC2317  # called by the trap below
 cleanup() {
     local pid
     for pid in $(leftovers) $xvfb; do kill "$pid" 2>/dev/null; done
@@ -53,7 +55,7 @@ for _ in $(seq 100); do
     [ -n "$window" ] && break
     sleep 0.1
 done
-[ -n "$window" ] && xprop -id "$window" WM_ICON_NAME _NET_WM_ICON_NAME >"$WORK/icon-names"
+[ -n "$window" ] && xprop -id "$window" WM_ICON_NAME _NET_WM_ICON_NAME _MOTIF_WM_HINTS >"$WORK/icon-names"
 sleep 0.5  # time for the accessibility bridge and the menus to reach for a bus
 kill -TERM "$pid"
 wait "$pid"
@@ -98,9 +100,24 @@ env -i PATH="$PATH" HOME="$home" TMPDIR="$work/tmp" LANG=C.UTF-8 DISPLAY=":$(cat
 [ "$(cat "$work/status" 2>/dev/null)" = 143 ] || fail "the program did not end on SIGTERM"
 [ -s "$work/icon-names" ] || fail "no window called $caption appeared"
 for name in WM_ICON_NAME _NET_WM_ICON_NAME; do
-    grep -qF "$name(" "$work/icon-names" && grep -F "$name(" "$work/icon-names" | grep -qF "\"$caption\"" ||
+    if ! grep -F "$name(" "$work/icon-names" | grep -qF "\"$caption\""; then
         fail "$name is not the caption: $(grep -F "$name" "$work/icon-names")"
+    fi
 done
+# The Motif hints, as window managers read them: flags, functions, decorations. The functions
+# the window manager offers (minimize 8, maximize 16, close 32) and the boxes it draws on the
+# title bar (minimize 32, maximize 64).
+if [[ $(grep -F '_MOTIF_WM_HINTS(' "$work/icon-names") =~ =\ (0x[0-9a-f]+),\ (0x[0-9a-f]+),\ (0x[0-9a-f]+) ]]; then
+    functions=${BASH_REMATCH[2]} decorations=${BASH_REMATCH[3]}
+    if ((!(functions & 8) || (functions & 16) || !(functions & 32))); then
+        fail "the window manager may not minimize and close the window, or may maximize it: functions $functions"
+    fi
+    if ((!(decorations & 32) || (decorations & 64))); then
+        fail "the title bar lacks a minimize box or has a maximize box: decorations $decorations"
+    fi
+else
+    fail "no Motif hints on the window: $(cat "$work/icon-names")"
+fi
 [ -s "$work/bus-connection" ] || fail "the program did not connect to the session's bus"
 [ ! -s "$work/stderr" ] || fail "the program printed: $(cat "$work/stderr")"
 sleep 0.5

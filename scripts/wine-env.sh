@@ -1,0 +1,25 @@
+# shellcheck shell=bash
+# wine_environment DESKTOP: the environment of every Wine program of the Windows tests, on the
+# tests' desktop in the folder DESKTOP (scripts/wine-desktop.sh): its 64-bit prefix and, once
+# its X server runs, its display. Sourced by wine-desktop.sh and wine-run.sh.
+wine_environment() {
+    export WINEPREFIX=$1/prefix WINEARCH=win64 WINEDEBUG=-all
+    # No Mono or Gecko install dialog; winemenubuilder would copy Start-menu entries into the
+    # desktop of the machine itself.
+    export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+    # Debian keeps the 64-bit loader off PATH.
+    export WINELOADER=/usr/lib/wine/wine64
+    # Wine turns Windows' file names and window titles into Unix ones in the locale's encoding:
+    # UTF-8 whatever the caller's locale (a login without LANG has plain ASCII), so that the
+    # Chinese names of the Start-menu entry and of the window survive.
+    export LC_ALL=C.UTF-8
+    # What Wine would leave behind stays in the desktop's folder, which goes when the tests end:
+    # its server's folder (in the temporary folder), Mesa's shader cache (in the home), and a
+    # session bus that D-Bus would autolaunch for the display (no bus is there to be found).
+    export TMPDIR=$1/tmp XDG_CACHE_HOME=$1/cache
+    export DBUS_SESSION_BUS_ADDRESS=unix:path=$1/no-session-bus
+    if [ -s "$1/display" ]; then
+        DISPLAY=:$(cat "$1/display")
+        export DISPLAY
+    fi
+}
