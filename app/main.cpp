@@ -6,6 +6,7 @@
 #include "app/fonts.h"
 #include "app/qt_window_platform.h"
 #include "app/start_up.h"
+#include "app/translations.h"
 #include "app/utf8.h"
 #include "window/build_settings.h"
 #include "window/calculator_form.h"
@@ -29,6 +30,7 @@ int main(int argc, char** argv) {
     QGuiApplication::setDesktopFileName(app::toQString(window::kApplicationId));
     app::installFontSubstitutes();
     app::usePlainFaceForDesktopChinese();
+    app::installToolkitTranslation(QLocale::system());
 
     app::QtWindowPlatform platform;
     window::CalculatorForm form(platform);

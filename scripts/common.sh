@@ -63,6 +63,9 @@ BENCH_PACKAGES=(libbenchmark-dev pkgconf libxcb1-dev xvfb python3)
 # The X client library, with which the program checks that it can open the display.
 BUILD_PACKAGES+=(libxcb1-dev)
 
+# Qt's own translations, which the program loads for the user's language and its tests read.
+BUILD_PACKAGES+=(qt6-translations-l10n)
+
 # What the tests need besides: the validators of the installed menu entry and metadata; and for
 # starting the real program, a private X server (xvfb-run), the X tools that read its window,
 # D-Bus's autolaunch, which the program must not set off, and a session bus of its own.
