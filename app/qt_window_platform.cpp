@@ -19,6 +19,7 @@
 #include <tuple>
 
 #include "app/fonts.h"
+#include "app/menu_bar.h"
 #include "app/twips.h"
 #include "app/utf8.h"
 #include "app/widgets.h"
@@ -113,6 +114,7 @@ QtWindowPlatform::QtWindowPlatform() : m_window(std::make_unique<QMainWindow>())
 
     auto* clientArea = new ClientArea(m_window.get(), QStringLiteral(":/logo"));
     m_window->setCentralWidget(clientArea);
+    m_window->setMenuBar(new MenuBar(m_window.get()));
     buildMenus();
     buildControls(clientArea);
 
