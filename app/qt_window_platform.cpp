@@ -20,6 +20,7 @@
 
 #include "app/fonts.h"
 #include "app/menu_bar.h"
+#include "app/text_room.h"
 #include "app/twips.h"
 #include "app/utf8.h"
 #include "app/widgets.h"
@@ -188,6 +189,13 @@ void QtWindowPlatform::buildControls(QWidget* clientArea) {
             created->setAccessibleName(toQString(accessible));
         }
     }
+
+    // Each preset shown whole, whatever room the style leaves the text beside the arrow.
+    QStringList presets;
+    for (const std::string_view preset : layout::kDeductionPresets) {
+        presets.append(toQString(preset));
+    }
+    keepRoomForTexts(deduction(), presets);
 
     // Label3 names the deduction list: the relation a screen reader follows to say what the
     // list is, where Qt names an editable list by its text.
