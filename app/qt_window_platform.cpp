@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <tuple>
 
+#include "app/accessibility.h"
 #include "app/fonts.h"
 #include "app/menu_bar.h"
 #include "app/text_room.h"
@@ -98,6 +99,8 @@ std::size_t indexOf(window::TextBox box) {
 }  // namespace
 
 QtWindowPlatform::QtWindowPlatform() : m_window(std::make_unique<QMainWindow>()) {
+    // Combo1 is named by Label3 for a screen reader, before any of it is asked.
+    nameEditableListsByTheirLabel();
     // A resizable frame with a minimize box and no maximize box.
     m_window->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                              Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
@@ -309,6 +312,8 @@ void QtWindowPlatform::SetBackground(window::TextBox box, Background background)
 }
 
 void QtWindowPlatform::SetEnabled(window::TextBox box, bool enabled) {
+    // A disabled box shows a result to be read, not edited, and says so to a screen reader.
+    textBox(box).setReadOnly(!enabled);
     textBox(box).setEnabled(enabled);
 }
 

@@ -71,6 +71,10 @@ BUILD_PACKAGES+=(qt6-translations-l10n)
 # D-Bus's autolaunch, which the program must not set off, and a session bus of its own.
 TEST_PACKAGES=(desktop-file-utils appstream xvfb xauth x11-utils dbus-x11 dbus-daemon dbus-bin)
 
+# And for the screen reader's view of it: the accessibility bus and its Python bindings, the
+# Chinese locale's sources, and xdotool to type as a user.
+TEST_PACKAGES+=(at-spi2-core python3-pyatspi locales xdotool)
+
 # What making and checking the Debian package needs besides: dpkg-shlibdeps, which CPack runs
 # (with file) to find the dependencies, and lintian.
 PACKAGE_PACKAGES=(dpkg-dev file lintian)
@@ -81,7 +85,8 @@ PACKAGE_PACKAGES=(dpkg-dev file lintian)
 # tests Wine, an X server of their own, xdotool to drive the program, imagemagick for its
 # screenshot and fontTools to name a face.
 WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix qt6-base-dev qt6-base-dev-tools dpkg-dev nsis
-                  icoutils wine wine64 xvfb xdotool imagemagick python3-fonttools)
+                  icoutils wine wine64 xvfb xdotool imagemagick python3-fonttools
+                  qt6-translations-l10n)
 
 configure_and_build() {
     say "Configuring with CMake into $1/"
