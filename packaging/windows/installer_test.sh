@@ -12,7 +12,8 @@ entry="$prefix/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/$name.l
 key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\wage-tax-calculator'
 files=(wage-tax-calculator.exe uninstall.exe LICENSE.txt THIRD-PARTY-NOTICES.txt
        licenses/Qt/LGPL-3.0-only.txt licenses/Qt/GPL-3.0-only.txt licenses/Qt/debian-copyright.txt
-       licenses/MinGW-w64/mingw-w64-x86-64-dev-copyright.txt)
+       licenses/MinGW-w64/mingw-w64-x86-64-dev-copyright.txt
+       licenses/Qt/qt6-translations-l10n-copyright.txt translations/qtbase_zh_CN.qm)
 
 fail() {
     echo "installer_test: $*" >&2

@@ -139,7 +139,8 @@ TEST_P(MenuBarKeyboard, TheItemsCarryNoAccessKeysOrShortcuts) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Styles, MenuBarKeyboard,
-                         ::testing::Values("Fusion", "Windows", "Adwaita", "Adwaita-Dark"),
+                         ::testing::Values("Fusion", "Windows", "WindowsVista", "Adwaita",
+                                           "Adwaita-Dark"),
                          [](const ::testing::TestParamInfo<const char*>& style) {
                              std::string name = style.param;
                              std::replace(name.begin(), name.end(), '-', '_');

@@ -147,7 +147,8 @@ TEST_P(TextRoom, Combo1ShowsEachPresetWhole) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Styles, TextRoom,
-                         ::testing::Values("Fusion", "Windows", "Adwaita", "Adwaita-Dark"),
+                         ::testing::Values("Fusion", "Windows", "WindowsVista", "Adwaita",
+                                           "Adwaita-Dark"),
                          [](const ::testing::TestParamInfo<const char*>& style) {
                              std::string name = style.param;
                              std::replace(name.begin(), name.end(), '-', '_');

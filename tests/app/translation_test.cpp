@@ -120,14 +120,19 @@ TEST_F(ToolkitTranslation, ARightToLeftLanguageLeavesTheWindowLeftToRight) {
 }
 
 TEST_F(ToolkitTranslation, InstalledOnceForTheSystemsLanguage) {
-    // Run by CTest under LANG=zh_CN.UTF-8 and LANG=C.UTF-8 (see CMakeLists.txt), as the
-    // program reads the user's language at start.
+    // Run by CTest under LANG=zh_CN.UTF-8 and LANG=C.UTF-8 (see CMakeLists.txt), which names
+    // the language it expects, as the program reads the user's language at start.
+    const QString expected = qEnvironmentVariable("WAGE_TAX_EXPECTED_LANGUAGE");
+    if (expected.isEmpty()) {
+        GTEST_SKIP() << "run by CTest with the system's language set";
+    }
     const QLocale system = QLocale::system();
-    const bool chinese = system.language() == QLocale::Chinese &&
-                         system.script() != QLocale::TraditionalChineseScript;
-    const bool english = system.language() == QLocale::English || system.language() == QLocale::C;
-    if (!chinese && !english) {
-        GTEST_SKIP() << "the system's language is " << system.name().toStdString();
+    const bool chinese = expected == QStringLiteral("zh_CN");
+    if (chinese) {
+        ASSERT_EQ(system.language(), QLocale::Chinese) << system.name().toStdString();
+    } else {
+        ASSERT_TRUE(system.language() == QLocale::English || system.language() == QLocale::C)
+            << system.name().toStdString();
     }
     app::installToolkitTranslation(system);
     EXPECT_EQ(installed(), chinese ? 1 : 0);
