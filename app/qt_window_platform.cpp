@@ -108,12 +108,12 @@ QtWindowPlatform::QtWindowPlatform() : m_window(std::make_unique<QMainWindow>())
     m_window->setWindowTitle(toQString(layout::kWindowCaption));
     // Task bars that show the icon's name show the caption.
     m_window->setWindowIconText(toQString(layout::kWindowCaption));
-    // The 16- and 32-pixel icon and their forms at 200 %, read when a size is first asked
-    // for; the 16-pixel icon at 200 % is the 32-pixel bitmap.
+    // The icon in each size a desktop asks for, each once, read when a size is first asked
+    // for; at 200 % a size is drawn from the bitmap twice its size.
     QIcon icon;
-    icon.addFile(QStringLiteral(":/icon-16.png"), QSize(16, 16));
-    icon.addFile(QStringLiteral(":/icon-32.png"), QSize(32, 32));
-    icon.addFile(QStringLiteral(":/icon-32@2x.png"), QSize(64, 64));
+    for (const int size : {16, 24, 32, 48, 64, 128}) {
+        icon.addFile(QStringLiteral(":/icon-%1.png").arg(size), QSize(size, size));
+    }
     m_window->setWindowIcon(icon);
 
     auto* clientArea = new ClientArea(m_window.get(), QStringLiteral(":/logo"));
