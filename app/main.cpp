@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <cstdio>
 
+#include "app/end_on_signal.h"
 #include "app/fonts.h"
 #include "app/qt_window_platform.h"
 #include "app/start_up.h"
@@ -10,8 +11,11 @@
 #include "app/utf8.h"
 #include "window/build_settings.h"
 #include "window/calculator_form.h"
+#include "window/form_layout.h"
 
 int main(int argc, char** argv) {
+    // SIGTERM, SIGINT and SIGHUP end the program as 退出 does, from the very start.
+    app::EndOnSignal endOnSignal;
     // Where there is no display to open, Qt would abort with a trace; say plainly what to do.
     app::DisplayCheck display;
     if (!display.problem().empty()) {
@@ -35,6 +39,7 @@ int main(int argc, char** argv) {
     app::QtWindowPlatform platform;
     window::CalculatorForm form(platform);
     platform.deliverEventsTo(form);
+    endOnSignal.deliverTo([&form] { window::clickMenuItem(form, window::layout::MenuItem::Quit); });
     form.FormLoad();
     platform.show();
     return application.exec();
