@@ -15,7 +15,8 @@ void installFontSubstitutes();
 // Chinese, Qt would take the first installed face that has it, which may be the brush face
 // of 隶书. This makes their Chinese fall back to a plain face instead: on Linux the Song face
 // of 宋体, which the controls already use, or where none is installed a sans-serif Chinese
-// face; on Windows a sans-serif Chinese face first. The window's controls keep their own faces. Must run after installFontSubstitutes and before the first widget exists.
+// face; on Windows a sans-serif Chinese face first. The window's controls keep their own faces.
+// Must run after installFontSubstitutes and before the first widget exists.
 void usePlainFaceForDesktopChinese();
 
 // The plain face that usePlainFaceForDesktopChinese chose, or empty if none is installed.
