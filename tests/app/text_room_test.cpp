@@ -146,6 +146,38 @@ TEST_P(TextRoom, Combo1ShowsEachPresetWhole) {
     }
 }
 
+TEST(TextRoomOnAStyleChange, Combo1KeepsRoomForEveryPresetAsTheStyleChanges) {
+    const QStringList styles = QStyleFactory::keys();
+    if (!styles.contains(QStringLiteral("Fusion"), Qt::CaseInsensitive) ||
+        !styles.contains(QStringLiteral("Adwaita"), Qt::CaseInsensitive)) {
+        GTEST_SKIP() << "Fusion and Adwaita are needed";
+    }
+    const QString before = QApplication::style()->name();
+    QApplication::setStyle(QStringLiteral("Fusion"));
+    {
+        app::QtWindowPlatform platform;
+        QWidget& combo = platform.widget(window::Control::Combo1);
+        const QRect designed = combo.geometry();
+        const auto showsEveryPreset = [&] {
+            QLineEdit* edit = static_cast<QComboBox&>(combo).lineEdit();
+            return textArea(*edit).width() >= edit->fontMetrics().horizontalAdvance("70500") + 1;
+        };
+        QApplication::setStyle(QStringLiteral("Adwaita"));
+        EXPECT_GT(combo.width(), designed.width());
+        EXPECT_EQ(combo.pos(), designed.topLeft());
+        EXPECT_EQ(combo.height(), designed.height());
+        EXPECT_TRUE(showsEveryPreset());
+        const int adwaitaWidth = combo.width();
+        // Back under Fusion it needs no more than Adwaita did (Adwaita may leave its text
+        // margins on the field), and still shows every preset whole.
+        QApplication::setStyle(QStringLiteral("Fusion"));
+        EXPECT_LE(combo.width(), adwaitaWidth);
+        EXPECT_GE(combo.width(), designed.width());
+        EXPECT_TRUE(showsEveryPreset());
+    }
+    QApplication::setStyle(before);
+}
+
 INSTANTIATE_TEST_SUITE_P(Styles, TextRoom,
                          ::testing::Values("Fusion", "Windows", "WindowsVista", "Adwaita",
                                            "Adwaita-Dark"),
