@@ -34,8 +34,14 @@ title_under() {
     LOCPATH=$locales LANG=$1 LC_ALL='' LANGUAGE='' WAGE_TAX_WINE_TIMEOUT=120 \
         "$wine_run" "$prefix" "$installer" </dev/null &
     pid=$!
-    window=$(timeout 60 xdotool search --sync --onlyvisible --name "^$name " | head -n1) &&
-        title=$(xdotool getwindowname "$window")
+    # The first window of that title that stays long enough to be read (Wine may show and
+    # close another one first, as it sets itself up for the language).
+    for _ in $(seq 600); do
+        for window in $(xdotool search --onlyvisible --name "^$name " 2>/dev/null); do
+            title=$(xdotool getwindowname "$window" 2>/dev/null) && [ -n "$title" ] && break 2
+        done
+        sleep 0.1
+    done
     kill "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
     # The installer ended before it installed anything; its window is gone with it.
