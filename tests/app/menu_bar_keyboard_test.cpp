@@ -13,10 +13,18 @@
 #include <QTest>
 #include <memory>
 
+#include "app/fonts.h"
 #include "app/qt_window_platform.h"
 #include "window/calculator_form.h"
 
 namespace {
+
+// Puts the application's style back, and the plain face of the menus' and message boxes'
+// Chinese with it: on Windows a new style gives every widget class the system's font again.
+void restoreStyle(const QString& style) {
+    QApplication::setStyle(style);
+    app::usePlainFaceForDesktopChinese();
+}
 
 // The window, shown with the focus in the green box, under one of the styles Debian ships
 // for Qt 6; the application's style is put back afterwards.
@@ -44,7 +52,7 @@ protected:
         }
         m_form.reset();
         m_platform.reset();
-        QApplication::setStyle(m_styleBefore);
+        restoreStyle(m_styleBefore);
     }
 
     QMainWindow& window() { return m_platform->mainWindow(); }

@@ -17,15 +17,22 @@
 #include <cstdlib>
 #include <memory>
 
+#include "app/fonts.h"
 #include "app/qt_window_platform.h"
 #include "window/calculator_form.h"
 
 namespace {
 
-// Where the pictures go: the folder CTest names, or the working folder.
+// Puts the application's style back, and the plain face of the menus' and message boxes'
+// Chinese with it: on Windows a new style gives every widget class the system's font again.
+void restoreStyle(const QString& style) {
+    QApplication::setStyle(style);
+    app::usePlainFaceForDesktopChinese();
+}
+
+// Where the pictures go: the folder CTest names (see CMakeLists.txt); none when it names none.
 QString outputFolder() {
-    const QString named = qEnvironmentVariable("WAGE_TAX_TEST_OUTPUT");
-    return named.isEmpty() ? QDir::currentPath() : named;
+    return qEnvironmentVariable("WAGE_TAX_TEST_OUTPUT");
 }
 
 QString scaleName() {
@@ -52,7 +59,7 @@ protected:
     void TearDown() override {
         m_form.reset();
         m_platform.reset();
-        QApplication::setStyle(m_styleBefore);
+        restoreStyle(m_styleBefore);
     }
     QComboBox* combo() {
         return static_cast<QComboBox*>(&m_platform->widget(window::Control::Combo1));
@@ -137,6 +144,9 @@ TEST_P(TextRoom, Combo1ShowsEachPresetWhole) {
         EXPECT_GE(span, whole - 2 * ratio)
             << preset.toStdString() << " shows " << span << " of " << whole << " device pixels";
 
+        if (outputFolder().isEmpty()) {
+            continue;
+        }
         const QImage picture = combo()->grab().toImage();
         const QString file =
             QDir(outputFolder())
@@ -175,7 +185,7 @@ TEST(TextRoomOnAStyleChange, Combo1KeepsRoomForEveryPresetAsTheStyleChanges) {
         EXPECT_GE(combo.width(), designed.width());
         EXPECT_TRUE(showsEveryPreset());
     }
-    QApplication::setStyle(before);
+    restoreStyle(before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Styles, TextRoom,
