@@ -40,13 +40,14 @@ void installFontSubstitutes() {
 }
 
 QString plainChineseFace() {
-    // Sans-serif faces with the Chinese of the mainland, most common first; then the faces
-    // installed for 宋体.
-    QStringList candidates{QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Source Han Sans SC"),
-                           QStringLiteral("WenQuanYi Micro Hei"),
-                           QStringLiteral("WenQuanYi Zen Hei"),
-                           QStringLiteral("Droid Sans Fallback")};
-    candidates += QFont::substitutes(QStringLiteral("宋体"));
+    // First the faces installed for 宋体, which the window's controls already draw with, so
+    // that the menus and the message boxes load no second Chinese face (a few megabytes of it
+    // would stay mapped in memory for the four characters of the menu bar); then sans-serif
+    // faces with the Chinese of the mainland, most common first.
+    QStringList candidates = QFont::substitutes(QStringLiteral("宋体"));
+    candidates += {QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Source Han Sans SC"),
+                   QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("WenQuanYi Zen Hei"),
+                   QStringLiteral("Droid Sans Fallback")};
     const QStringList installed = QFontDatabase::families(QFontDatabase::SimplifiedChinese);
     for (const QString& face : candidates) {
         if (installed.contains(face, Qt::CaseInsensitive)) {

@@ -13,9 +13,10 @@ void installFontSubstitutes();
 
 // The menus and the message boxes are drawn in the desktop's own font; where that font lacks
 // Chinese, Qt would take the first installed face that has it, which may be the brush face
-// of 隶书. This makes their Chinese fall back to a plain face instead: a sans-serif Chinese face
-// where one is installed, otherwise the Song face of 宋体. The window's controls keep their
-// own faces. Must run after installFontSubstitutes and before the first widget exists.
+// of 隶书. This makes their Chinese fall back to a plain face instead: the Song face of 宋体,
+// which the controls already use, or where none is installed a sans-serif Chinese face. The
+// window's controls keep their own faces.
+// Must run after installFontSubstitutes and before the first widget exists.
 void usePlainFaceForDesktopChinese();
 
 // The plain face that usePlainFaceForDesktopChinese chose, or empty if none is installed.

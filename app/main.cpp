@@ -3,14 +3,19 @@
 #include <QApplication>
 #include <cstdio>
 
+#include "app/end_on_signal.h"
 #include "app/fonts.h"
 #include "app/qt_window_platform.h"
 #include "app/start_up.h"
+#include "app/translations.h"
 #include "app/utf8.h"
 #include "window/build_settings.h"
 #include "window/calculator_form.h"
+#include "window/form_layout.h"
 
 int main(int argc, char** argv) {
+    // SIGTERM, SIGINT and SIGHUP end the program as 退出 does, from the very start.
+    app::EndOnSignal endOnSignal;
     // Where there is no display to open, Qt would abort with a trace; say plainly what to do.
     app::DisplayCheck display;
     if (!display.problem().empty()) {
@@ -29,10 +34,12 @@ int main(int argc, char** argv) {
     QGuiApplication::setDesktopFileName(app::toQString(window::kApplicationId));
     app::installFontSubstitutes();
     app::usePlainFaceForDesktopChinese();
+    app::installToolkitTranslation(QLocale::system());
 
     app::QtWindowPlatform platform;
     window::CalculatorForm form(platform);
     platform.deliverEventsTo(form);
+    endOnSignal.deliverTo([&form] { window::clickMenuItem(form, window::layout::MenuItem::Quit); });
     form.FormLoad();
     platform.show();
     return application.exec();

@@ -19,7 +19,10 @@
 #include <cstdlib>
 #include <tuple>
 
+#include "app/accessibility.h"
 #include "app/fonts.h"
+#include "app/menu_bar.h"
+#include "app/text_room.h"
 #include "app/twips.h"
 #include "app/utf8.h"
 #include "app/widgets.h"
@@ -97,6 +100,8 @@ std::size_t indexOf(window::TextBox box) {
 }  // namespace
 
 QtWindowPlatform::QtWindowPlatform() : m_window(std::make_unique<QMainWindow>()) {
+    // Combo1 is named by Label3 for a screen reader, before any of it is asked.
+    nameEditableListsByTheirLabel();
     // A resizable frame with a minimize box and no maximize box.
     m_window->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                              Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
@@ -104,16 +109,17 @@ QtWindowPlatform::QtWindowPlatform() : m_window(std::make_unique<QMainWindow>())
     m_window->setWindowTitle(toQString(layout::kWindowCaption));
     // Task bars that show the icon's name show the caption.
     m_window->setWindowIconText(toQString(layout::kWindowCaption));
-    // The 16- and 32-pixel icon and their forms at 200 %, read when a size is first asked
-    // for; the 16-pixel icon at 200 % is the 32-pixel bitmap.
+    // The icon in each size a desktop asks for, each once, read when a size is first asked
+    // for; at 200 % a size is drawn from the bitmap twice its size.
     QIcon icon;
-    icon.addFile(QStringLiteral(":/icon-16.png"), QSize(16, 16));
-    icon.addFile(QStringLiteral(":/icon-32.png"), QSize(32, 32));
-    icon.addFile(QStringLiteral(":/icon-32@2x.png"), QSize(64, 64));
+    for (const int size : {16, 24, 32, 48, 64, 128}) {
+        icon.addFile(QStringLiteral(":/icon-%1.png").arg(size), QSize(size, size));
+    }
     m_window->setWindowIcon(icon);
 
     auto* clientArea = new ClientArea(m_window.get(), QStringLiteral(":/logo"));
     m_window->setCentralWidget(clientArea);
+    m_window->setMenuBar(new MenuBar(m_window.get()));
     buildMenus();
     buildControls(clientArea);
 
@@ -187,6 +193,13 @@ void QtWindowPlatform::buildControls(QWidget* clientArea) {
             created->setAccessibleName(toQString(accessible));
         }
     }
+
+    // Each preset shown whole, whatever room the style leaves the text beside the arrow.
+    QStringList presets;
+    for (const std::string_view preset : layout::kDeductionPresets) {
+        presets.append(toQString(preset));
+    }
+    keepRoomForTexts(deduction(), presets);
 
     // Label3 names the deduction list: the relation a screen reader follows to say what the
     // list is, where Qt names an editable list by its text.
@@ -301,6 +314,8 @@ void QtWindowPlatform::SetBackground(window::TextBox box, Background background)
 }
 
 void QtWindowPlatform::SetEnabled(window::TextBox box, bool enabled) {
+    // A disabled box shows a result to be read, not edited, and says so to a screen reader.
+    textBox(box).setReadOnly(!enabled);
     textBox(box).setEnabled(enabled);
 }
 

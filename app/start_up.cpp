@@ -25,6 +25,8 @@ void StartRuntimeDirectory::done() {}
 #include <cstdlib>
 #include <string_view>
 
+#include "app/end_on_signal.h"
+
 namespace app {
 
 namespace {
@@ -111,15 +113,21 @@ StartRuntimeDirectory::StartRuntimeDirectory() {
     const std::string_view temporaryRoot = variable("TMPDIR");
     std::string pattern =
         std::string(temporaryRoot.empty() ? "/tmp" : temporaryRoot) + "/wage-tax-calculator-XXXXXX";
+    // A signal that ends the program from here on removes the folder: it is made and named
+    // for that with the signals held, so that none comes between the two.
+    const SignalsHeld held;
     if (mkdtemp(pattern.data()) != nullptr) {  // mode 0700
         m_temporary = pattern;
+        EndOnSignal::removeOnSignal(m_temporary.c_str());
         setenv("XDG_RUNTIME_DIR", m_temporary.c_str(), 1);
     }
 }
 
 void StartRuntimeDirectory::done() {
     if (!m_temporary.empty()) {
+        const SignalsHeld held;
         rmdir(m_temporary.c_str());
+        EndOnSignal::removeOnSignal(nullptr);
         unsetenv("XDG_RUNTIME_DIR");
         m_temporary.clear();
     }

@@ -48,9 +48,92 @@ char* writeGrouped(char* out, std::string_view digits) {
     return out;
 }
 
+// The full-width digits U+FF10 to U+FF19, full stop U+FF0E and minus sign U+FF0D, which a
+// Chinese input method types in its full-width mode, are the three UTF-8 bytes EF BC and one
+// of these.
+constexpr unsigned char kFullWidthLead0 = 0xEF;
+constexpr unsigned char kFullWidthLead1 = 0xBC;
+constexpr unsigned char kFullWidthMinus = 0x8D;
+constexpr unsigned char kFullWidthStop = 0x8E;
+constexpr unsigned char kFullWidthZero = 0x90;
+constexpr unsigned char kFullWidthNine = 0x99;
+
+// The ASCII counterpart of the full-width form at the start of `text`, or 0 if none starts
+// there.
+char asciiOfFullWidth(std::string_view text) {
+    if (text.size() < 3 || static_cast<unsigned char>(text[0]) != kFullWidthLead0 ||
+        static_cast<unsigned char>(text[1]) != kFullWidthLead1) {
+        return 0;
+    }
+    const auto last = static_cast<unsigned char>(text[2]);
+    if (last >= kFullWidthZero && last <= kFullWidthNine) {
+        return static_cast<char>('0' + (last - kFullWidthZero));
+    }
+    return last == kFullWidthMinus ? '-' : last == kFullWidthStop ? '.' : 0;
+}
+
+// The end of the number at the start of `text`, read as ReadAmount reads it but with each
+// digit, the point and the minus sign in either width; and whether a full-width one is there.
+struct NumberSpan {
+    std::size_t end = 0;
+    bool fullWidth = false;
+};
+NumberSpan numberSpanOfEitherWidth(std::string_view text) {
+    NumberSpan span;
+    // Steps over one character that is `ascii`, or for which `accepts` holds, in ASCII or in
+    // its full-width form.
+    const auto step = [&](auto accepts) {
+        if (span.end < text.size() && accepts(text[span.end])) {
+            ++span.end;
+            return true;
+        }
+        const char same = asciiOfFullWidth(text.substr(span.end));
+        if (same != 0 && accepts(same)) {
+            span.end += 3;
+            span.fullWidth = true;
+            return true;
+        }
+        return false;
+    };
+    const auto blank = [](char ch) { return ch == ' ' || ch == '\t'; };
+    const auto sign = [](char ch) { return ch == '-' || ch == '+'; };
+    const auto point = [](char ch) { return ch == '.'; };
+    while (span.end < text.size() && blank(text[span.end])) {
+        ++span.end;
+    }
+    step(sign);
+    while (step(isDigit)) {
+    }
+    if (step(point)) {
+        while (step(isDigit)) {
+        }
+    }
+    return span;
+}
+
+// Where the number at the start of `text` is written, in part or whole, in the full-width
+// digits, full stop or minus sign, that number written in ASCII into `ascii`, which `text`
+// then views; otherwise `text` is left as it is and nothing is copied. Digits of other
+// scripts are no digits here.
+void readFullWidthAsAscii(std::string_view& text, std::string& ascii) {
+    const NumberSpan span = numberSpanOfEitherWidth(text);
+    if (!span.fullWidth) {
+        return;
+    }
+    ascii.reserve(span.end);
+    for (std::size_t pos = 0; pos < span.end;) {
+        const char same = asciiOfFullWidth(text.substr(pos));
+        ascii += same != 0 ? same : text[pos];
+        pos += same != 0 ? 3 : 1;
+    }
+    text = ascii;
+}
+
 }  // namespace
 
 Amount ReadAmount(std::string_view text) {
+    std::string ascii;
+    readFullWidthAsAscii(text, ascii);
     std::size_t pos = 0;
     while (pos < text.size() && (text[pos] == ' ' || text[pos] == '\t')) {
         ++pos;

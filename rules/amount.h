@@ -22,8 +22,10 @@ inline constexpr Amount TaxNudge = 0.0000001;
 
 // The number written at the start of a box's text. Leading blanks (spaces and tabs) are
 // skipped, then an optional "-" or "+", ASCII digits with an optional "." and decimals
-// (".5" and "5." are numbers too); whatever follows is ignored. A text that does not begin
-// with such a number reads as 0, so "inf", "nan" and "abc" read as 0 and "0x1A" as 0.
+// (".5" and "5." are numbers too); whatever follows is ignored. The full-width digits, full
+// stop and minus sign that a Chinese input method types in its full-width mode ("３６０００")
+// read as their ASCII counterparts; the digits of other scripts are no digits. A text that does
+// not begin with such a number reads as 0, so "inf", "nan" and "abc" read as 0 and "0x1A" as 0.
 // A number too large for a double reads as an infinity of its sign; one too small, as 0.
 // Never NaN, never an error.
 Amount ReadAmount(std::string_view text);

@@ -73,10 +73,17 @@ BENCH_PACKAGES=(libbenchmark-dev pkgconf libxcb1-dev xvfb python3)
 # The X client library, with which the program checks that it can open the display.
 BUILD_PACKAGES+=(libxcb1-dev)
 
+# Qt's own translations, which the program loads for the user's language and its tests read.
+BUILD_PACKAGES+=(qt6-translations-l10n)
+
 # What the tests need besides: the validators of the installed menu entry and metadata; and for
 # starting the real program, a private X server (xvfb-run), the X tools that read its window,
 # D-Bus's autolaunch, which the program must not set off, and a session bus of its own.
 TEST_PACKAGES=(desktop-file-utils appstream xvfb xauth x11-utils dbus-x11 dbus-daemon dbus-bin)
+
+# And for the screen reader's view of it: the accessibility bus and its Python bindings, the
+# Chinese locale's sources, and xdotool to type as a user.
+TEST_PACKAGES+=(at-spi2-core python3-pyatspi locales xdotool)
 
 # What a reviewer's checks need: the C++ formatter (the style is in .clang-format) and the
 # shell scripts' linter.
@@ -92,7 +99,8 @@ PACKAGE_PACKAGES=(dpkg-dev file lintian)
 # tests Wine, an X server of their own, xdotool to drive the program, imagemagick for its
 # screenshot and fontTools to name a face.
 WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix qt6-base-dev qt6-base-dev-tools dpkg-dev nsis
-                  icoutils wine wine64 xvfb xdotool imagemagick python3-fonttools)
+                  icoutils wine wine64 xvfb xdotool imagemagick python3-fonttools
+                  qt6-translations-l10n)
 
 # configure_and_build FOLDER [CMAKE_ARGUMENTS...]: a build of its own, not one of the presets.
 configure_and_build() {

@@ -48,6 +48,8 @@ for font in "${FONT_PACKAGES[@]}"; do
     grep -qE "(^|, )$font(,|$| )" <<<"$depends" || fail "the package does not depend on $font"
 done
 grep -q 'libqt6widgets6' <<<"$depends" || fail "the package does not depend on libqt6widgets6"
+grep -qE '(^|, )qt6-translations-l10n(,|$| )' <<<"$depends" ||
+    fail "the package does not depend on qt6-translations-l10n"
 
 tree=$(mktemp -d)
 trap 'rm -rf "$tree"' EXIT

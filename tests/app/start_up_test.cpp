@@ -61,8 +61,8 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(test.param.name);
     });
 #ifdef Q_OS_WIN
-// The program as Explorer, the taskbar and the file's properties show it: its icon in 16 and
-// 32 pixels, and version information that names it as its window does.
+// The program as Explorer, the taskbar and the file's properties show it: its icon in 16, 24,
+// 32, 48, 64 and 128 pixels, and version information that names it as its window does.
 class ProgramFile : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -97,7 +97,7 @@ protected:
     HMODULE module = nullptr;
 };
 
-TEST_F(ProgramFile, CarriesItsIconIn16And32Pixels) {
+TEST_F(ProgramFile, CarriesItsIconInEverySizeOnce) {
     // The icon group's directory: a header of three WORDs, then one 14-byte entry per image
     // that starts with its width and height in bytes.
     HRSRC group = FindResourceW(module, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(14));
@@ -113,7 +113,7 @@ TEST_F(ProgramFile, CarriesItsIconIn16And32Pixels) {
         sizes.push_back(entry[0]);
     }
     std::sort(sizes.begin(), sizes.end());
-    EXPECT_EQ(sizes, (std::vector<int>{16, 32}));
+    EXPECT_EQ(sizes, (std::vector<int>{16, 24, 32, 48, 64, 128}));
 }
 
 TEST_F(ProgramFile, NamesItselfAsItsWindowDoesAndCarriesItsVersion) {

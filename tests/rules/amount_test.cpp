@@ -62,7 +62,6 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"grouping_ends_it", "1,080", 1.0},
         ReadCase{"leading_blanks", "  \t36000", 36000.0}, ReadCase{"plus", "+5", 5.0},
         ReadCase{"blank_after_sign", "- 5", 0.0}, ReadCase{"two_signs", "--5", 0.0},
-        ReadCase{"full_width_digits", "３６０００", 0.0},
         ReadCase{"decimal_comma_ends_it", "12,5", 12.0}, ReadCase{"nearest_double", "0.1", 0.1},
         ReadCase{"many_decimals", "1080.0000000000000000000000000001", 1080.0},
         ReadCase{"too_large", std::string(400, '9'), kInf},
@@ -76,10 +75,44 @@ INSTANTIATE_TEST_SUITE_P(
                  std::numeric_limits<double>::max()}),
     caseName<ReadCase>);
 
+// What a Chinese input method types in its full-width mode reads as the same number in ASCII,
+// wherever it stands in the number; only the digits, the full stop and the minus sign are
+// full-width forms of the number, and other scripts' digits are no digits.
+INSTANTIATE_TEST_SUITE_P(
+    FullWidth, ReadAmountTable,
+    ::testing::Values(ReadCase{"digits", "３６０００", 36000.0},
+                      ReadCase{"every_digit", "０１２３４５６７８９", 123456789.0},
+                      ReadCase{"full_stop", "１２．５", 12.5}, ReadCase{"minus", "－５", -5.0},
+                      ReadCase{"minus_point_decimals", "－．２５", -0.25},
+                      ReadCase{"mixed_with_ascii", "3６0０0.5０", 36000.5},
+                      ReadCase{"ascii_minus_full_width_digits", "-１０８０", -1080.0},
+                      ReadCase{"after_leading_blanks", "  ３６０００", 36000.0},
+                      ReadCase{"trailing_letters_ignored", "３６０００元", 36000.0},
+                      ReadCase{"second_full_stop_ends_it", "１．２．３", 1.2},
+                      ReadCase{"full_stop_alone", "．", 0.0}, ReadCase{"minus_alone", "－", 0.0},
+                      ReadCase{"two_minus_signs", "－－５", 0.0},
+                      ReadCase{"minus_after_digits", "５－３", 5.0},
+                      ReadCase{"ideographic_full_stop_ends_it", "１２。５", 12.0},
+                      ReadCase{"full_width_comma_ends_it", "１，０８０", 1.0},
+                      ReadCase{"full_width_space_is_no_blank", "\u3000３６", 0.0},
+                      ReadCase{"full_width_plus_is_no_sign", "＋５", 0.0},
+                      ReadCase{"arabic_indic_digits", "\u0663\u0666", 0.0},
+                      ReadCase{"devanagari_digits", "\u0969\u096C", 0.0},
+                      ReadCase{"mathematical_digits", "\U0001D7D1", 0.0},
+                      ReadCase{"cut_off_full_width_digit", "５\xEF\xBC", 5.0},
+                      ReadCase{"neighbour_of_the_digits", "\uFF1A", 0.0},
+                      ReadCase{"too_large", digits("", 400, '9') + "９", kInf}),
+    caseName<ReadCase>);
+
 TEST(ReadAmount, HandlesAMillionDigitsWithoutFailing) {
     EXPECT_EQ(ReadAmount(std::string(1'000'000, '7')), kInf);
     EXPECT_EQ(ReadAmount(digits("0.", 1'000'000, '0')), 0.0);
     EXPECT_EQ(ReadAmount(digits("", 1'000'000, '0', "36000")), 36000.0);
+    std::string fullWidthZeros;
+    for (int i = 0; i < 1'000'000; ++i) {
+        fullWidthZeros += "０";
+    }
+    EXPECT_EQ(ReadAmount(fullWidthZeros + "３６０００"), 36000.0);
 }
 
 struct ShowCase {
