@@ -20,12 +20,8 @@ TEST_F(CalculatorWindow, AScreenReaderNamesEachBoxAsTheCaptionBesideIt) {
         const char* box;
         const char* caption;
     };
-    std::vector<Row> rows{Row{"Text1", "Command1"}, Row{"Text2", "Command2"},
-                          Row{"Text3", "Command3"}};
-#ifndef Q_OS_UNIX
-    // On Linux the list's name is its text, and its label comes by the relation (below).
-    rows.push_back(Row{"Combo1", "Label3"});
-#endif
+    const std::vector<Row> rows{Row{"Text1", "Command1"}, Row{"Text2", "Command2"},
+                                Row{"Text3", "Command3"}, Row{"Combo1", "Label3"}};
     for (const Row& row : rows) {
         QWidget* target = find(row.box);
         QWidget* beside = find(row.caption);
