@@ -11,6 +11,12 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
+#else
+    // Under Wine no variable starting with QT_ reaches a Windows program: the scale to test at
+    // comes under another name.
+    if (qEnvironmentVariableIsSet("WAGE_TAX_SCALE_FACTOR")) {
+        qputenv("QT_SCALE_FACTOR", qgetenv("WAGE_TAX_SCALE_FACTOR"));
+    }
 #endif
     QApplication application(argc, argv);
     app::installFontSubstitutes();
