@@ -11,8 +11,12 @@ wine_environment() {
     export WINELOADER=/usr/lib/wine/wine64
     # Wine turns Windows' file names and window titles into Unix ones in the locale's encoding:
     # UTF-8 whatever the caller's locale (a login without LANG has plain ASCII), so that the
-    # Chinese names of the Start-menu entry and of the window survive.
-    export LC_ALL=C.UTF-8
+    # Chinese names of the Start-menu entry and of the window survive. A caller that asks for a
+    # UTF-8 locale of its own (a test of the system's language) keeps it.
+    case ${LC_ALL:-} in
+    *.UTF-8 | *.utf8) export LC_ALL ;;
+    *) export LC_ALL=C.UTF-8 ;;
+    esac
     # What Wine would leave behind stays in the desktop's folder, which goes when the tests end:
     # its server's folder (in the temporary folder), Mesa's shader cache (in the home), and a
     # session bus that D-Bus would autolaunch for the display (no bus is there to be found).

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # installer_test.sh WINE_RUN DESKTOP INSTALLER NAME VERSION
 #
-# The installer under Wine on the X display in DISPLAY: in Chinese under a Chinese locale and in
+# The installer under Wine on the desktop's X display: in Chinese under a Chinese locale and in
 # English under another one; then silently (/S): it puts the program, its licence and Qt's notices
 # into Program Files, a Start-menu entry NAME.lnk for all users, and an entry of VERSION among
 # the installed programs; the uninstaller, silently too, takes every one of them away again.
@@ -10,6 +10,8 @@ set -euo pipefail
 # DESKTOP: the tests' Wine desktop (scripts/wine-desktop.sh), whose prefix is Windows' disk.
 wine_run=$1 desktop=$2 installer=$3 name=$4 version=$5
 prefix=$desktop/prefix
+DISPLAY=:$(cat "$desktop/display")
+export DISPLAY
 folder="$prefix/drive_c/Program Files/wage-tax-calculator"
 entry="$prefix/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/$name.lnk"
 key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\wage-tax-calculator'
@@ -33,8 +35,8 @@ locales=$(mktemp -d)
 trap 'rm -rf "$locales"' EXIT
 title_under() {
     local pid window title=
-    LOCPATH=$locales LANG=$1 LC_ALL='' LANGUAGE='' WAGE_TAX_WINE_TIMEOUT=120 \
-        "$wine_run" "$prefix" "$installer" </dev/null &
+    LOCPATH=$locales LANG=$1 LC_ALL=$1 LANGUAGE='' WAGE_TAX_WINE_TIMEOUT=120 \
+        "$wine_run" "$desktop" "$installer" </dev/null &
     pid=$!
     # The first window of that title that stays long enough to be read (Wine may show and
     # close another one first, as it sets itself up for the language).
