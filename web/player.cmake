@@ -1,1 +1,62 @@
-# Filled in below.
+# The browser player: browser-script plays the scenarios on the calculator's site (built by
+# the web preset into build-web/site) in headless Chromium, through driver.mjs under node with
+# puppeteer-core, installed here from the committed lock file.
+if(EXISTS ${PROJECT_SOURCE_DIR}/build-web/site/index.html)
+  set(site_found ${PROJECT_SOURCE_DIR}/build-web/site)
+else()
+  set(site_found "")
+endif()
+set(WAGE_TAX_WEB_SITE "" CACHE PATH
+    "The calculator's site that browser-script plays on (empty: build-web/site where it exists)")
+set(site ${WAGE_TAX_WEB_SITE})
+if(NOT site)
+  set(site ${site_found})
+endif()
+
+find_program(WAGE_TAX_NODE node)
+find_program(WAGE_TAX_NPM npm)
+find_program(WAGE_TAX_CHROMIUM chromium PATHS /usr/bin)
+if(NOT WAGE_TAX_NODE OR NOT WAGE_TAX_NPM OR NOT WAGE_TAX_CHROMIUM)
+  message(STATUS "No browser player: it needs node, npm and chromium")
+  return()
+endif()
+
+set(player ${CMAKE_CURRENT_BINARY_DIR}/player)
+set(source ${CMAKE_CURRENT_SOURCE_DIR}/player)
+add_custom_command(
+  OUTPUT ${player}/node_modules/.package-lock.json
+  COMMAND ${CMAKE_COMMAND} -E copy ${source}/package.json ${source}/package-lock.json ${player}
+  COMMAND ${WAGE_TAX_NPM} ci --ignore-scripts --no-audit --no-fund --loglevel=error
+  WORKING_DIRECTORY ${player}
+  DEPENDS ${source}/package.json ${source}/package-lock.json
+  COMMENT "Installing the browser player's driver library from its lock file"
+  VERBATIM)
+add_custom_command(
+  OUTPUT ${player}/driver.mjs
+  COMMAND ${CMAKE_COMMAND} -E copy ${source}/driver.mjs ${player}/driver.mjs
+  DEPENDS ${source}/driver.mjs
+  VERBATIM)
+add_custom_target(browser-driver ALL
+  DEPENDS ${player}/node_modules/.package-lock.json ${player}/driver.mjs)
+
+add_executable(browser-script player/browser_script.cpp player/browser_user.cpp)
+target_link_libraries(browser-script PRIVATE window_testing)
+target_compile_definitions(browser-script PRIVATE
+  WAGE_TAX_NODE="${WAGE_TAX_NODE}" WAGE_TAX_DRIVER="${player}/driver.mjs"
+  WAGE_TAX_SITE="${site}" WAGE_TAX_CHROMIUM="${WAGE_TAX_CHROMIUM}")
+add_dependencies(browser-script browser-driver)
+
+# Every scenario on the page as well, against the same expected output, where the site is.
+if(NOT site)
+  message(STATUS "No browser runs of the scenarios: build the site first (the web preset)")
+  return()
+endif()
+file(GLOB scenarios CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/scenarios/*.scenario)
+foreach(scenario IN LISTS scenarios)
+  get_filename_component(name ${scenario} NAME_WE)
+  add_test(NAME scenario-browser.${name}
+           COMMAND ${CMAKE_COMMAND} -DRUNNER=$<TARGET_FILE:browser-script> -DREAL=ON
+                   -DSCENARIO=${scenario} "-DDOWNLOAD_ADDRESS=${DownloadAddress}"
+                   -P ${PROJECT_SOURCE_DIR}/tests/scenarios/run_scenario.cmake)
+  set_tests_properties(scenario-browser.${name} PROPERTIES LABELS "scenario;browser" TIMEOUT 300)
+endforeach()

@@ -322,7 +322,6 @@
       }
       current = next;
       field.value = presets[next];
-      field.select();
       listChoice();
     }
     function finishEdit() {
@@ -456,6 +455,11 @@
     wireFrame();
   }
 
-  // What the module calls on the page.
-  window.calculatorPage = { showMessage, closeFrame };
+  // What the module calls on the page; and the form's working values, which a player of
+  // scenarios reads (each double's bits in hexadecimal, exact).
+  window.calculatorPage = {
+    showMessage,
+    closeFrame,
+    workingValues: () => (calculator ? calculator.workingValues() : ""),
+  };
 })();
