@@ -31,13 +31,17 @@ add_custom_command(
   DEPENDS ${source}/package.json ${source}/package-lock.json
   COMMENT "Installing the browser player's driver library from its lock file"
   VERBATIM)
-add_custom_command(
-  OUTPUT ${player}/driver.mjs
-  COMMAND ${CMAKE_COMMAND} -E copy ${source}/driver.mjs ${player}/driver.mjs
-  DEPENDS ${source}/driver.mjs
-  VERBATIM)
-add_custom_target(browser-driver ALL
-  DEPENDS ${player}/node_modules/.package-lock.json ${player}/driver.mjs)
+# The scripts run beside the library they import.
+set(scripts "")
+foreach(script IN ITEMS driver.mjs page_test.mjs)
+  add_custom_command(
+    OUTPUT ${player}/${script}
+    COMMAND ${CMAKE_COMMAND} -E copy ${source}/${script} ${player}/${script}
+    DEPENDS ${source}/${script}
+    VERBATIM)
+  list(APPEND scripts ${player}/${script})
+endforeach()
+add_custom_target(browser-driver ALL DEPENDS ${player}/node_modules/.package-lock.json ${scripts})
 
 add_executable(browser-script player/browser_script.cpp player/browser_user.cpp)
 target_link_libraries(browser-script PRIVATE window_testing)
@@ -59,4 +63,13 @@ foreach(scenario IN LISTS scenarios)
                    -DSCENARIO=${scenario} "-DDOWNLOAD_ADDRESS=${DownloadAddress}"
                    -P ${PROJECT_SOURCE_DIR}/tests/scenarios/run_scenario.cmake)
   set_tests_properties(scenario-browser.${name} PROPERTIES LABELS "scenario;browser" TIMEOUT 300)
+endforeach()
+
+# The page itself: its messages when a file is missing, its names for assistive technology,
+# its modal message box, and nothing loaded from elsewhere.
+foreach(case IN ITEMS module-missing script-missing song-face-missing kai-face-missing names modal
+                      own-folder-only)
+  add_test(NAME web-page.${case}
+           COMMAND ${WAGE_TAX_NODE} ${player}/page_test.mjs ${site} ${WAGE_TAX_CHROMIUM} ${case})
+  set_tests_properties(web-page.${case} PROPERTIES LABELS browser TIMEOUT 120)
 endforeach()
