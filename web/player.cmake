@@ -31,13 +31,19 @@ add_custom_command(
   DEPENDS ${source}/package.json ${source}/package-lock.json
   COMMENT "Installing the browser player's driver library from its lock file"
   VERBATIM)
-# The scripts run beside the library they import.
+# The scripts run beside the library they import; the page's benchmark too, in a build of
+# the benchmarks.
 set(scripts "")
-foreach(script IN ITEMS driver.mjs page_test.mjs)
+set(script_sources ${source}/driver.mjs ${source}/page_test.mjs)
+if(WAGE_TAX_BUILD_BENCH)
+  list(APPEND script_sources ${PROJECT_SOURCE_DIR}/bench/page_bench.mjs)
+endif()
+foreach(script_source IN LISTS script_sources)
+  get_filename_component(script ${script_source} NAME)
   add_custom_command(
     OUTPUT ${player}/${script}
-    COMMAND ${CMAKE_COMMAND} -E copy ${source}/${script} ${player}/${script}
-    DEPENDS ${source}/${script}
+    COMMAND ${CMAKE_COMMAND} -E copy ${script_source} ${player}/${script}
+    DEPENDS ${script_source}
     VERBATIM)
   list(APPEND scripts ${player}/${script})
 endforeach()

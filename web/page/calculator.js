@@ -60,6 +60,8 @@
         calculator.start();
         wire();
         document.body.dataset.calculator = "ready";
+        // The window is drawn with the next frame: marked once that frame is painted.
+        requestAnimationFrame(() => setTimeout(() => performance.mark("calculator-drawn")));
       } catch (error) {
         fail(kModuleFailed);
       }
