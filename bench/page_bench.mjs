@@ -35,7 +35,13 @@ const kTypes = {
 const compressed = new Map();
 function serve(brotli) {
   return createServer(async (request, response) => {
-    const path = decodeURIComponent(new URL(request.url, "http://127.0.0.1").pathname);
+    let path;
+    try {
+      path = decodeURIComponent(new URL(request.url, "http://127.0.0.1").pathname);
+    } catch {
+      response.writeHead(400).end(); // a malformed address
+      return;
+    }
     const file = resolve(site, "." + (path.endsWith("/") ? path + "index.html" : path));
     if (!file.startsWith(site + sep)) {
       response.writeHead(404).end();

@@ -215,6 +215,10 @@
           case "Escape":
             closeMenus();
             break;
+          case "Tab": // the menu closes, and Tab goes on from where the keyboard was
+            closeMenus();
+            handled = false;
+            break;
           case "ArrowDown":
             items[(at + 1) % items.length].focus();
             break;

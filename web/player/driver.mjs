@@ -40,7 +40,13 @@ const kTypes = {
 
 // The site's files, and nothing outside its folder.
 function serve(request, response) {
-  const path = decodeURIComponent(new URL(request.url, "http://127.0.0.1").pathname);
+  let path;
+  try {
+    path = decodeURIComponent(new URL(request.url, "http://127.0.0.1").pathname);
+  } catch {
+    response.writeHead(400).end(); // a malformed address
+    return;
+  }
   const file = resolve(site, "." + (path.endsWith("/") ? path + "index.html" : path));
   if ((request.method !== "GET" && request.method !== "HEAD") || !file.startsWith(site + sep)) {
     response.writeHead(404).end();

@@ -29,7 +29,13 @@ const kTypes = {
 // The site's files, less the one a case takes away.
 function server(missing) {
   return createServer((request, response) => {
-    const path = decodeURIComponent(new URL(request.url, "http://127.0.0.1").pathname);
+    let path;
+    try {
+      path = decodeURIComponent(new URL(request.url, "http://127.0.0.1").pathname);
+    } catch {
+      response.writeHead(400).end(); // a malformed address
+      return;
+    }
     const file = resolve(site, "." + (path.endsWith("/") ? path + "index.html" : path));
     if (!file.startsWith(site + sep) || path === missing) {
       response.writeHead(404).end();
