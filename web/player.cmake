@@ -1,6 +1,12 @@
 # The browser player: browser-script plays the scenarios on the calculator's site (built by
 # the web preset into build-web/site) in headless Chromium, through driver.mjs under node with
 # puppeteer-core, installed here from the committed lock file.
+
+# It drives the browser of the build machine, so a cross build (Windows) has none.
+if(CMAKE_CROSSCOMPILING OR WIN32)
+  return()
+endif()
+
 if(EXISTS ${PROJECT_SOURCE_DIR}/build-web/site/index.html)
   set(site_found ${PROJECT_SOURCE_DIR}/build-web/site)
 else()
