@@ -284,6 +284,15 @@
     });
   }
 
+  // A key released in a box or in Combo1's field. While an input method is composing, the
+  // text it shows in the box is not yet typed, as on the desktop, and its keys are its own;
+  // the release after it commits the text is the box's.
+  function keyReleased(event, name) {
+    if (!event.isComposing) {
+      calculator.keyUp(name);
+    }
+  }
+
   // ---- Combo1: an editable field with a list of presets -----------------------------------
 
   function wireDeduction() {
@@ -364,7 +373,7 @@
       }
       event.preventDefault();
     });
-    field.addEventListener("keyup", () => calculator.keyUp("Combo1"));
+    field.addEventListener("keyup", (event) => keyReleased(event, "Combo1"));
     field.addEventListener("blur", () => {
       closeList();
       finishEdit();
@@ -437,7 +446,7 @@
 
   function wire() {
     for (const name of ["Text1", "Text2", "Text3"]) {
-      document.getElementById(name).addEventListener("keyup", () => calculator.keyUp(name));
+      document.getElementById(name).addEventListener("keyup", (event) => keyReleased(event, name));
     }
     for (const name of ["Command1", "Command2", "Command3"]) {
       const button = document.getElementById(name);
