@@ -25,6 +25,7 @@ import puppeteer from "puppeteer-core";
 
 const [siteArgument, chromium, widthArgument, heightArgument] = process.argv.slice(2);
 const site = resolve(siteArgument ?? ".");
+const kOperationSeconds = 60;
 
 const kTypes = {
   ".html": "text/html; charset=utf-8",
@@ -110,7 +111,16 @@ async function main() {
   let browser = null;
   const finish = async () => {
     if (browser) {
-      await browser.close().catch(() => {});
+      // A browser that does not close within a few seconds is ended.
+      let timer;
+      const closed = browser.close().catch(() => {});
+      const late = new Promise((done) => {
+        timer = setTimeout(done, 5000, "late");
+      });
+      if ((await Promise.race([closed, late])) === "late") {
+        browser.process()?.kill("SIGKILL");
+      }
+      clearTimeout(timer);
     }
     server.close();
     await rm(profile, { recursive: true, force: true });
@@ -232,7 +242,12 @@ async function main() {
     for await (const line of lines) {
       let answer;
       try {
-        answer = await run(JSON.parse(line));
+        // A page that takes this long over one operation has hung: the run ends, it does not.
+        let timer;
+        const hung = new Promise((_, reject) => {
+          timer = setTimeout(() => reject(new Error(`no answer within ${kOperationSeconds} s`)), kOperationSeconds * 1000);
+        });
+        answer = await Promise.race([run(JSON.parse(line)), hung]).finally(() => clearTimeout(timer));
       } catch (error) {
         answer = `error ${String(error.message).replace(/\s+/g, " ")}`;
       }
