@@ -21,7 +21,7 @@
     "浏览器支持 WebAssembly，然后刷新本页。";
   const kFaceFailed =
     "计算器未能载入：浏览器没能读取它的字体文件。请确认本页所在的文件夹完整，然后刷新本页。";
-  const kClosed = "计算器已关闭。要重新开始，请刷新本页（按 F5 键）。";
+  const kClosed = "计算器已关闭。要重新开始，请刷新本页（按 F5 键），或按下面的按钮。";
 
   // ---- Loading ----------------------------------------------------------------------------
 
@@ -89,6 +89,12 @@
     closeMenus();
     frame.remove();
     notice.textContent = kClosed;
+    const again = document.createElement("button");
+    again.type = "button";
+    again.className = "button again";
+    again.textContent = "重新开始";
+    again.addEventListener("click", () => location.reload());
+    notice.append(" ", again);
     notice.hidden = false;
   }
 
