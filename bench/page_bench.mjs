@@ -135,6 +135,7 @@ async function main() {
   if (process.getuid && process.getuid() === 0) {
     args.push("--no-sandbox");
   }
+  args.push("about:blank"); // the first tab opens on nothing, and loads nothing
   const browser = await puppeteer.launch({ executablePath: chromium, ignoreDefaultArgs: true, args, pipe: true });
   const results = {};
   try {

@@ -139,6 +139,7 @@ async function main() {
     if (process.getuid && process.getuid() === 0) {
       args.push("--no-sandbox"); // Chromium's sandbox refuses to start as root
     }
+    args.push("about:blank"); // the first tab opens on nothing, and loads nothing
     browser = await puppeteer.launch({
       executablePath: chromium,
       ignoreDefaultArgs: true,

@@ -174,6 +174,46 @@ const cases = {
     },
   },
 
+  // Shift+Tab goes round the controls the other way, skipping the disabled boxes.
+  "shift-tab": {
+    async run(page, session) {
+      await ready(page);
+      const visited = [];
+      for (let i = 0; i < 5; ++i) {
+        await session.send("Input.dispatchKeyEvent", { type: "rawKeyDown", key: "Shift", code: "ShiftLeft", windowsVirtualKeyCode: 16, modifiers: 8 });
+        await session.send("Input.dispatchKeyEvent", { type: "rawKeyDown", key: "Tab", code: "Tab", windowsVirtualKeyCode: 9, modifiers: 8 });
+        await session.send("Input.dispatchKeyEvent", { type: "keyUp", key: "Tab", code: "Tab", windowsVirtualKeyCode: 9, modifiers: 8 });
+        await session.send("Input.dispatchKeyEvent", { type: "keyUp", key: "Shift", code: "ShiftLeft", windowsVirtualKeyCode: 16 });
+        visited.push(await page.evaluate(() => document.activeElement.closest("[data-control]")?.id ?? "none"));
+      }
+      const wanted = "Command3,Command2,Command1,Combo1,Text1";
+      check(visited.join() === wanted, `Shift+Tab visits ${visited}, not ${wanted}`);
+    },
+  },
+
+  // The menus from the keyboard alone: F10 opens 文件, the arrow goes on to 帮助, Return
+  // chooses its first item and dismisses the message box; neither key's release is one of
+  // the green box, and the focus goes back there.
+  "keyboard-menus": {
+    async run(page, session) {
+      await ready(page);
+      await typeKey(session, "F10", "F10", 121);
+      await typeKey(session, "ArrowRight", "ArrowRight", 39);
+      await typeKey(session, "Enter", "Enter", 13, "\r");
+      const text = await page.$eval("#message", (dialog) => (dialog.open ? dialog.textContent : ""));
+      check(text.includes("点选左边按钮选择求取方向"), `F10, → and Return show "${text}"`);
+      await typeKey(session, "Enter", "Enter", 13, "\r");
+      const after = await page.evaluate(() => ({
+        open: document.getElementById("message").open,
+        focus: document.activeElement.id,
+        results: [Text2.value, Text3.value],
+      }));
+      check(!after.open, "Return left the message box up");
+      check(after.focus === "Text1", `the focus went to ${after.focus}, not back to Text1`);
+      check(after.results.join() === "0,0", `a key's release ran Text1's direction: ${after.results}`);
+    },
+  },
+
   // Everything the page loads comes from its own folder, so that it works offline.
   "own-folder-only": {
     async run(page, session, address, requests) {
@@ -203,6 +243,7 @@ async function main() {
     if (process.getuid && process.getuid() === 0) {
       args.push("--no-sandbox");
     }
+    args.push("about:blank"); // the first tab opens on nothing, and loads nothing
     browser = await puppeteer.launch({ executablePath: chromium, ignoreDefaultArgs: true, args, pipe: true });
     const [page] = await browser.pages();
     await page.setViewport({ width: 800, height: 600 });
