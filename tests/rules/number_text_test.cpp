@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -33,6 +32,15 @@ using rules::toCharsFixed;
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
+// std::bit_cast, which not every standard library has yet.
+template <typename To, typename From>
+To bitCast(From from) {
+    static_assert(sizeof(To) == sizeof(From));
+    To to;
+    std::memcpy(&to, &from, sizeof to);
+    return to;
+}
+
 template <typename Case>
 std::string caseName(const ::testing::TestParamInfo<Case>& info) {
     return info.param.name;
@@ -59,8 +67,8 @@ class Values {
 public:
     std::uint64_t bits() { return m_random(); }
     std::uint64_t below(std::uint64_t bound) { return m_random() % bound; }
-    double anyDouble() { return std::bit_cast<double>(bits()); }
-    float anyFloat() { return std::bit_cast<float>(static_cast<std::uint32_t>(bits() >> 32)); }
+    double anyDouble() { return bitCast<double>(bits()); }
+    float anyFloat() { return bitCast<float>(static_cast<std::uint32_t>(bits() >> 32)); }
     // A decimal text of up to 20 digits with a point somewhere and an exponent or none.
     std::string numberText() {
         std::string text = below(4) == 0 ? "-" : "";
@@ -204,7 +212,7 @@ TEST_P(ReadNumber, TakesTheLongestMatchAsTheStandardDoes) {
     const auto [end, error] = fromChars(c.text, last, value, c.format);
     EXPECT_EQ(error, c.error);
     EXPECT_EQ(end - c.text, c.used);
-    EXPECT_EQ(std::bit_cast<std::uint64_t>(value), std::bit_cast<std::uint64_t>(c.value));
+    EXPECT_EQ(bitCast<std::uint64_t>(value), bitCast<std::uint64_t>(c.value));
 }
 
 constexpr auto kGeneral = std::chars_format::general;
@@ -325,9 +333,9 @@ std::string reading(const char* first, const char* last, Float value, std::from_
     std::string bytes = std::string(error) + ' ' + std::to_string(r.ptr - first) + ' ' +
                         std::to_string(last - first) + ' ';
     if constexpr (sizeof(Float) == 8) {
-        bytes += std::to_string(std::bit_cast<std::uint64_t>(value));
+        bytes += std::to_string(bitCast<std::uint64_t>(value));
     } else {
-        bytes += std::to_string(std::bit_cast<std::uint32_t>(value));
+        bytes += std::to_string(bitCast<std::uint32_t>(value));
     }
     return bytes;
 }
