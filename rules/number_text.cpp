@@ -208,7 +208,8 @@ std::to_chars_result toChars(char* first, char* last, float value) {
 
 std::to_chars_result toCharsFixed(char* first, char* last, double value, int precision) {
     const auto room = static_cast<std::size_t>(last - first);
-    const auto [end, size] = fmt::format_to_n(first, room, "{:.{}f}", value, precision);
+    const auto [end, size] =
+        fmt::format_to_n(first, room, FMT_COMPILE("{:.{}f}"), value, precision);
     if (size > room) {
         return {last, std::errc::value_too_large};
     }
