@@ -53,6 +53,13 @@ mapfile -t FONT_PACKAGES <"$(dirname "${BASH_SOURCE[0]}")/../packaging/font-pack
 BUILD_PACKAGES=(g++ cmake ninja-build libgtest-dev libgmock-dev qt6-base-dev
                 qt6-base-private-dev libgl-dev "${FONT_PACKAGES[@]}" librsvg2-bin)
 
+# The number readers and writers every build compiles in, header-only: fast_float and fmt.
+BUILD_PACKAGES+=(libfast-float-dev libfmt-dev)
+
+# What the web edition's build and tests need besides: emscripten (with Node.js, which runs the
+# tests, and node-acorn, which its optimiser needs) and GoogleTest's sources to build for it.
+WEB_PACKAGES=(emscripten nodejs node-acorn googletest)
+
 # What the fuzzers need besides: clang with libFuzzer and the sanitizers' runtimes.
 FUZZ_PACKAGES=(clang-14 libclang-rt-14-dev)
 
