@@ -94,10 +94,9 @@ configure_and_build() {
     cmake --build "$1"
 }
 
-# What the calculator's page needs besides: emscripten, which builds it (its JavaScript tools run
-# under node), fontTools with brotli, which cut its faces down and write them as WOFF2, and
-# Python's web server, which serves it.
-WEB_PACKAGES=(emscripten python3-fonttools python3-brotli python3)
+# What the calculator's page needs besides: fontTools with brotli, which cut its faces down and
+# write them as WOFF2, and Python's web server, which serves it.
+WEB_PACKAGES+=(python3-fonttools python3-brotli python3)
 
 # What the browser player needs besides: Chromium, and node with npm, which install and run its
 # driver. node and npm may come from elsewhere than Debian (NodeSource, say): only where the
@@ -105,7 +104,3 @@ WEB_PACKAGES=(emscripten python3-fonttools python3-brotli python3)
 BROWSER_PACKAGES=(chromium)
 command -v node >/dev/null || BROWSER_PACKAGES+=(nodejs)
 command -v npm >/dev/null || BROWSER_PACKAGES+=(npm)
-
-# Debian's emscripten finds the JavaScript modules of its tools (acorn) in /usr/share/nodejs,
-# where Debian's own node looks by default and other builds of node do not.
-export NODE_PATH="${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs"
