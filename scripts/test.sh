@@ -42,7 +42,16 @@ report_tests() {
     [ "$tests_failed" -eq 0 ]
 }
 
-need_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
+need_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${BROWSER_PACKAGES[@]}"
+
+# The web edition first (scripts/web-test.sh): its programs and tests under Node.js, and the
+# calculator's page in build-web/site/, on which the everyday build's browser player then
+# plays every scenario in Chromium. Its tests are counted from the log of their run; a run
+# that fails before its tests have a summary counts as one failure.
+rm -f build-web/ctest.log
+bash scripts/web-test.sh || true
+count_ctest_log build-web/ctest.log build-web
+
 configure_and_build build
 say "Running every test"
 run_ctest build
