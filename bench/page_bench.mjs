@@ -79,6 +79,8 @@ const median = (values) => {
 // In the page: the time of each key release and of the frame painted after it.
 function timeReleases() {
   window.benchReleases = [];
+  window.benchPresses = [];
+  window.addEventListener("keydown", (event) => window.benchPresses.push(event.timeStamp));
   window.addEventListener("keyup", (event) => {
     const released = event.timeStamp;
     requestAnimationFrame(() =>
@@ -179,6 +181,38 @@ async function main() {
     const releases = await releasesPainted(page, kReleases);
     const spans = releases.map((r) => r.painted - r.released);
     results.keyRelease = { releases: kReleases, medianMs: median(spans), maxMs: Math.max(...spans) };
+
+    // A million digits pasted into Text1 with Ctrl+V: from Ctrl going down to the results of
+    // the last release (Ctrl's) repainted.
+    const pressesBefore = await page.evaluate(() => window.benchPresses.length);
+    const control = { key: "Control", code: "ControlLeft", windowsVirtualKeyCode: 17, modifiers: 2 };
+    const v = { key: "v", code: "KeyV", windowsVirtualKeyCode: 86, modifiers: 2 };
+    await session.send("Input.dispatchKeyEvent", { type: "rawKeyDown", ...control });
+    await session.send("Input.dispatchKeyEvent", { type: "rawKeyDown", ...v });
+    await session.send("Input.insertText", { text: "9".repeat(1000000) });
+    await session.send("Input.dispatchKeyEvent", { type: "keyUp", ...v });
+    await session.send("Input.dispatchKeyEvent", { type: "keyUp", ...control, modifiers: 0 });
+    const pasted = await releasesPainted(page, kReleases + 2);
+    const pressed = await page.evaluate((n) => window.benchPresses[n], pressesBefore);
+    results.paste = { characters: 1000000, ms: pasted[kReleases + 1].painted - pressed };
+
+    // The same paste into a bare text field of the same size and face, with no calculator:
+    // how much of it is the browser's own.
+    await page.goto("about:blank");
+    await page.setContent(
+      '<input id="bare" style="position:absolute;left:168px;top:80px;width:447px;height:49px;' +
+        'font:26.25pt serif;text-align:right">',
+    );
+    await page.evaluate(timeReleases);
+    await page.focus("#bare");
+    await session.send("Input.dispatchKeyEvent", { type: "rawKeyDown", ...control });
+    await session.send("Input.dispatchKeyEvent", { type: "rawKeyDown", ...v });
+    await session.send("Input.insertText", { text: "9".repeat(1000000) });
+    await session.send("Input.dispatchKeyEvent", { type: "keyUp", ...v });
+    await session.send("Input.dispatchKeyEvent", { type: "keyUp", ...control, modifiers: 0 });
+    const bare = await releasesPainted(page, 2);
+    const barePressed = await page.evaluate(() => window.benchPresses[0]);
+    results.paste.bareFieldMs = bare[1].painted - barePressed;
     server.close();
   } finally {
     await browser.close();
@@ -195,6 +229,8 @@ async function main() {
     ["navigation to first result after a key release", "", ms(results.brotli.firstResultMs), true],
     [`key release to results repainted (median of ${kReleases})`, "< 16 ms", ms(results.keyRelease.medianMs), results.keyRelease.medianMs < 16],
     ["key release to results repainted, slowest", "", ms(results.keyRelease.maxMs), true],
+    ["1,000,000-character paste (Ctrl+V) into Text1 to repainted", "", ms(results.paste.ms), true],
+    ["the same paste into a bare text field", "", ms(results.paste.bareFieldMs), true],
   ];
   console.log("| figure | target | measured | within |\n| --- | --- | --- | --- |");
   for (const [name, target, measured, within] of rows) {
