@@ -15,17 +15,24 @@
     frame.hidden = true;
     notice.textContent = text;
     notice.hidden = false;
+    document.body.dataset.calculator = "failed";
   }
   const kModuleFailed =
     "计算器未能载入：浏览器没能读取或运行它的程序文件。请确认本页所在的文件夹完整，" +
     "浏览器支持 WebAssembly，然后刷新本页。";
   const kFaceFailed =
     "计算器未能载入：浏览器没能读取它的字体文件。请确认本页所在的文件夹完整，然后刷新本页。";
+  const kStyleFailed =
+    "计算器未能载入：浏览器没能读取本页的样式文件。请确认本页所在的文件夹完整，然后刷新本页。";
   const kClosed = "计算器已关闭。要重新开始，请刷新本页（按 F5 键），或按下面的按钮。";
 
   // ---- Loading ----------------------------------------------------------------------------
 
   function loadFaces() {
+    // The faces are declared by the style sheet: none means that it did not load.
+    if (document.fonts.size === 0) {
+      return Promise.reject(new Error(kStyleFailed));
+    }
     const faces = [...document.fonts].map((face) => face.load());
     return Promise.all(faces).catch(() => {
       throw new Error(kFaceFailed);
@@ -59,6 +66,7 @@
       try {
         calculator.start();
         wire();
+        notice.hidden = true;
         document.body.dataset.calculator = "ready";
         // The window is drawn with the next frame: marked once that frame is painted.
         requestAnimationFrame(() => setTimeout(() => performance.mark("calculator-drawn")));

@@ -158,7 +158,7 @@ async function main() {
     await session.send("Emulation.setFocusEmulationEnabled", { enabled: true });
     await page.goto(address, { waitUntil: "load" });
     await page.waitForFunction(
-      () => document.body.dataset.calculator === "ready" || !document.getElementById("notice").hidden,
+      () => document.body.dataset.calculator !== undefined,
       { timeout: 20000 },
     );
     const failure = await page.evaluate(() =>

@@ -83,11 +83,8 @@ async function typeKey(session, key, code, keyCode, text = "") {
   await session.send("Input.dispatchKeyEvent", { type: "keyUp", key, code, windowsVirtualKeyCode: keyCode });
 }
 
-const ready = (page) =>
-  page.waitForFunction(
-    () => document.body.dataset.calculator === "ready" || !document.getElementById("notice").hidden,
-    { timeout: 20000 },
-  );
+const ready = (page, timeout = 20000) =>
+  page.waitForFunction(() => document.body.dataset.calculator !== undefined, { timeout });
 
 const shown = (page) =>
   page.evaluate(() => ({
@@ -101,7 +98,8 @@ function missingFile(path, words) {
   return {
     missing: path,
     async run(page) {
-      await ready(page);
+      // Without the page's own script nothing settles: what it shows then is what stays.
+      await ready(page, 3000).catch(() => {});
       const state = await shown(page);
       check(!state.ready && !state.frameShown, `without ${path} the window still shows`);
       check(state.notice.includes(words), `without ${path} the page says "${state.notice}"`);
@@ -114,6 +112,9 @@ const cases = {
   "script-missing": missingFile("/calculator-module.js", "程序文件"),
   "song-face-missing": missingFile("/fonts/uming.woff2", "字体"),
   "kai-face-missing": missingFile("/fonts/ukai.woff2", "字体"),
+  "style-missing": missingFile("/calculator.css", "样式"),
+  // Without its script the page cannot say what failed; what it says while it loads stays.
+  "script-of-the-page-missing": missingFile("/calculator.js", "一直不消失"),
 
   // Each box is named by its button's caption and Combo1 by Label3, as on the desktop; the
   // page is titled with the window's caption.
