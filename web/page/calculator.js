@@ -221,6 +221,11 @@
         if (!openMenu) {
           return;
         }
+        // A menu opened with the mouse and gone on with the keys: the keyboard goes back
+        // where it was once the menu closes.
+        if (!focusBeforeMenu && event.key.startsWith("Arrow")) {
+          focusBeforeMenu = document.activeElement;
+        }
         const items = [...popupOf(openMenu).querySelectorAll(".menu-item")];
         const at = items.indexOf(document.activeElement);
         const menuAt = titles.indexOf(openMenu);
