@@ -463,6 +463,24 @@
     });
   }
 
+  // A click on what takes no focus (a label, a disabled box, the window's background, the
+  // page around it) leaves the focus where it is, as on the desktop, so that what the user
+  // types next still goes into the box that had it. The frame's own border is left alone: it
+  // resizes the frame.
+  function keepFocusOnClicks() {
+    document.addEventListener("mousedown", (event) => {
+      const target = event.target;
+      if (target === frame || !(target instanceof Element)) {
+        return;
+      }
+      if (!target.closest("input:enabled, button:enabled, .notice")) {
+        event.preventDefault();
+      }
+    });
+    // Label3 names Combo1 but, as on the desktop, a click on it does not move the focus there.
+    document.getElementById("Label3").addEventListener("click", (event) => event.preventDefault());
+  }
+
   function wire() {
     for (const name of ["Text1", "Text2", "Text3"]) {
       document.getElementById(name).addEventListener("keyup", (event) => keyReleased(event, name));
@@ -483,6 +501,7 @@
         moveTab(event.shiftKey);
       }
     });
+    keepFocusOnClicks();
     wireDeduction();
     wireMenus();
     wireMessage();

@@ -175,6 +175,31 @@ const cases = {
     },
   },
 
+  // A click on a disabled box, a label, the window's background or the page around it
+  // leaves the focus in the green box: what is typed next still goes in there.
+  "clicks-keep-focus": {
+    async run(page, session) {
+      await ready(page);
+      const spots = [];
+      for (const selector of ["#Text2", "#Label2", "#Label3", "#client"]) {
+        const box = await page.$eval(selector, (element) => {
+          const rect = element.getBoundingClientRect();
+          return { x: rect.left + 6, y: rect.top + 6 };
+        });
+        spots.push([selector, box]);
+      }
+      spots.push(["the page", { x: 3, y: 3 }]);
+      for (const [name, at] of spots) {
+        await click(session, at);
+        const focus = await page.evaluate(() => document.activeElement.id);
+        check(focus === "Text1", `a click on ${name} moved the focus to ${focus || "nothing"}`);
+      }
+      await typeKey(session, "5", "Digit5", 53, "5");
+      const typed = await page.evaluate(() => Text1.value);
+      check(typed === "5", `typing after the clicks left Text1 with "${typed}"`);
+    },
+  },
+
   // Shift+Tab goes round the controls the other way, skipping the disabled boxes.
   "shift-tab": {
     async run(page, session) {
