@@ -16,7 +16,6 @@ import pathlib
 import sys
 
 from fontTools import subset
-from fontTools.ttLib import TTFont
 
 FACES = [
     # (Debian's file, the face in it, the page's file, the Debian package, the face's name in
