@@ -8,6 +8,7 @@
 #include <ostream>
 #include <system_error>
 
+#include "rules/number_text.h"
 #include "scenario/headless_platform.h"
 
 namespace scenario {
@@ -124,7 +125,7 @@ void appendJsonNumber(std::string& out, Number value) {
         out += value > 0 ? "\"inf\"" : "\"-inf\"";
     } else {
         char buffer[64];
-        out.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, value).ptr);
+        out.append(buffer, rules::toChars(buffer, buffer + sizeof buffer, value).ptr);
     }
 }
 
@@ -598,7 +599,7 @@ bool isValidUtf8(std::string_view text) {
 
 std::optional<float> readTwips(std::string_view text) {
     float value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    const auto [end, error] = rules::fromChars(text.data(), text.data() + text.size(), value);
     if (error != std::errc{} || end != text.data() + text.size() || !std::isfinite(value)) {
         return std::nullopt;
     }
