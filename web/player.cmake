@@ -56,7 +56,7 @@ endforeach()
 add_custom_target(browser-driver ALL DEPENDS ${player}/node_modules/.package-lock.json ${scripts})
 
 add_executable(browser-script player/browser_script.cpp player/browser_user.cpp)
-target_link_libraries(browser-script PRIVATE window_testing)
+target_link_libraries(browser-script PRIVATE scenario)
 target_compile_definitions(browser-script PRIVATE
   WAGE_TAX_NODE="${WAGE_TAX_NODE}" WAGE_TAX_DRIVER="${player}/driver.mjs"
   WAGE_TAX_SITE="${site}" WAGE_TAX_CHROMIUM="${WAGE_TAX_CHROMIUM}")

@@ -79,22 +79,32 @@
 
   // ---- The window system's part: the frame, the focus and Tab -----------------------------
 
+  // A key as the window tells keys apart: by its place on the keyboard where it has one,
+  // otherwise by what it types.
+  const keyOf = (event) => event.code || event.key;
+  // The keys held down now: a change of a field's text while none is down is one that no key
+  // release follows (a paste or a cut from the field's menu, a drop, an input method's commit).
+  const keysDown = new Set();
   // Keys pressed while a message box or a menu had them: their releases are not the window's.
   const swallowed = new Set();
+  window.addEventListener("keydown", (event) => keysDown.add(keyOf(event)), true);
   window.addEventListener(
     "keyup",
     (event) => {
-      if (swallowed.delete(event.code)) {
+      keysDown.delete(keyOf(event));
+      if (swallowed.delete(keyOf(event))) {
         event.stopImmediatePropagation();
       }
     },
     true,
   );
+  window.addEventListener("blur", () => keysDown.clear());
 
   // The frame's close box closes the window, as quit does; the module is told first, so that
   // nothing of the window's runs after it.
   function closeFrame() {
     closeMenus();
+    closeContextMenu();
     frame.remove();
     notice.textContent = kClosed;
     const again = document.createElement("button");
@@ -125,6 +135,9 @@
       }
     }
     order[index].focus();
+    if (order[index] instanceof HTMLInputElement) {
+      order[index].select(); // a field reached by Tab has its whole text selected
+    }
   }
 
   // ---- Menus ------------------------------------------------------------------------------
@@ -210,7 +223,7 @@
         }
         if (event.key === "F10" && !event.altKey && !event.ctrlKey) {
           event.preventDefault();
-          swallowed.add(event.code);
+          swallowed.add(keyOf(event));
           if (openMenu) {
             closeMenus();
           } else {
@@ -262,7 +275,7 @@
         if (handled) {
           event.preventDefault();
           event.stopImmediatePropagation();
-          swallowed.add(event.code);
+          swallowed.add(keyOf(event));
         }
       },
       true,
@@ -279,6 +292,9 @@
   // dismissed, by OK, Return, Esc or Space; the focus then goes back where it was.
   function showMessage(title, text) {
     closeMenus();
+    closeContextMenu();
+    // Each box shown is counted, so that a player of scenarios tells a new box from the last.
+    message.dataset.shown = String(Number(message.dataset.shown ?? 0) + 1);
     focusBeforeMessage = document.activeElement;
     document.getElementById("message-title").textContent = title;
     document.getElementById("message-text").textContent = text;
@@ -288,10 +304,20 @@
 
   function wireMessage() {
     messageOk.addEventListener("click", () => message.close());
+    const closeBox = document.getElementById("message-close");
+    closeBox.addEventListener("click", () => message.close());
+    // A press on the box's own text or title leaves the focus on its button, as on the desktop.
+    message.addEventListener("mousedown", (event) => {
+      if (event.target !== messageOk) {
+        event.preventDefault();
+      }
+    });
     message.addEventListener("keydown", (event) => {
-      swallowed.add(event.code);
+      swallowed.add(keyOf(event));
       if (event.key === "Tab") {
         event.preventDefault(); // one button: the focus stays on it
+      } else if ((event.key === "o" || event.key === "O") && !event.ctrlKey && !event.altKey) {
+        message.close(); // the access key of the button "&OK"
       }
     });
     message.addEventListener("close", () => {
@@ -310,6 +336,170 @@
     if (!event.isComposing) {
       calculator.keyUp(name);
     }
+  }
+
+  // A change of a field's text that no key release follows runs what a release would, once;
+  // a change made while a key is down is left to that key's release.
+  function wireTextChanges(field, name) {
+    let before = field.value;
+    field.addEventListener("beforeinput", () => {
+      before = field.value;
+    });
+    field.addEventListener("input", (event) => {
+      if (!event.isComposing && keysDown.size === 0 && field.value !== before) {
+        calculator.keyUp(name);
+      }
+    });
+  }
+
+  // ---- A text field's context menu -----------------------------------------------------
+
+  const contextMenu = document.getElementById("context-menu");
+  let contextField = null; // the field whose menu is open
+  let editing = Promise.resolve(); // the menu's last action, done once it settles
+  let pressClosedMenu = false; // the mouse button now down closed the menu, and does nothing else
+  const kContextLabels = {
+    zh: { Undo: "撤销", Redo: "重做", Cut: "剪切", Copy: "复制", Paste: "粘贴", Delete: "删除", SelectAll: "全选" },
+    en: { Undo: "Undo", Redo: "Redo", Cut: "Cut", Copy: "Copy", Paste: "Paste", Delete: "Delete", SelectAll: "Select All" },
+  };
+
+  function closeContextMenu() {
+    contextMenu.hidden = true;
+    contextField = null;
+  }
+
+  function openContextMenu(field, x, y) {
+    closeMenus();
+    const labels = navigator.language.toLowerCase().startsWith("zh") ? kContextLabels.zh : kContextLabels.en;
+    const selected = field.selectionStart !== field.selectionEnd;
+    const all = field.selectionStart === 0 && field.selectionEnd === field.value.length;
+    const offered = {
+      Undo: true,
+      Redo: true,
+      Cut: selected,
+      Copy: selected,
+      Paste: true,
+      Delete: selected,
+      SelectAll: field.value.length > 0 && !all,
+    };
+    for (const entry of contextMenu.querySelectorAll(".menu-item")) {
+      entry.textContent = labels[entry.dataset.action];
+      entry.disabled = !offered[entry.dataset.action];
+    }
+    contextField = field;
+    contextMenu.style.left = `${x}px`;
+    contextMenu.style.top = `${y}px`;
+    contextMenu.hidden = false;
+    // Kept inside the page's window.
+    const box = contextMenu.getBoundingClientRect();
+    contextMenu.style.left = `${Math.max(0, Math.min(x, innerWidth - box.width))}px`;
+    contextMenu.style.top = `${Math.max(0, Math.min(y, innerHeight - box.height))}px`;
+  }
+
+  // The field's own editing commands, as the browser's edit menu runs them: each change goes
+  // through the field's input path, and the undo history keeps it.
+  async function runEditAction(field, action) {
+    switch (action) {
+      case "Undo":
+      case "Redo":
+        document.execCommand(action.toLowerCase());
+        break;
+      case "Cut":
+      case "Copy":
+        document.execCommand(action.toLowerCase());
+        break;
+      case "Delete":
+        if (field.selectionStart !== field.selectionEnd) {
+          document.execCommand("delete");
+        }
+        break;
+      case "SelectAll":
+        field.select();
+        break;
+      case "Paste": {
+        let text = "";
+        try {
+          text = await navigator.clipboard.readText();
+        } catch {
+          return; // the clipboard cannot be read: nothing is pasted
+        }
+        if (text && document.activeElement === field) {
+          document.execCommand("insertText", false, text);
+        }
+        break;
+      }
+      default:
+    }
+  }
+
+  function wireContextMenu() {
+    for (const name of ["Text1", "Text2", "Text3", "Combo1"]) {
+      const field = document.getElementById(name === "Combo1" ? "Combo1-field" : name);
+      // The right button gives the field the focus and leaves its cursor and selection.
+      field.addEventListener("mousedown", (event) => {
+        if (event.button === 2) {
+          event.preventDefault();
+          if (document.activeElement !== field) {
+            field.focus();
+          }
+        }
+      });
+      field.addEventListener("contextmenu", (event) => {
+        event.preventDefault();
+        if (!pressClosedMenu && !field.disabled && document.activeElement === field) {
+          openContextMenu(field, event.clientX, event.clientY);
+        }
+      });
+    }
+    document.addEventListener("contextmenu", (event) => event.preventDefault());
+    for (const entry of contextMenu.querySelectorAll(".menu-item")) {
+      entry.addEventListener("mousedown", (event) => event.preventDefault());
+      entry.addEventListener("click", () => {
+        const field = contextField;
+        closeContextMenu();
+        if (field && field.isConnected) {
+          editing = runEditAction(field, entry.dataset.action);
+        }
+      });
+    }
+    document.addEventListener(
+      "mousedown",
+      (event) => {
+        pressClosedMenu = !contextMenu.hidden && !event.target.closest("#context-menu");
+        if (pressClosedMenu) {
+          // The press that closes the menu does nothing else, as a popup takes it.
+          closeContextMenu();
+          event.preventDefault();
+          event.stopImmediatePropagation();
+        }
+      },
+      true,
+    );
+    document.addEventListener(
+      "click",
+      (event) => {
+        if (pressClosedMenu) {
+          pressClosedMenu = false;
+          event.preventDefault();
+          event.stopImmediatePropagation();
+        }
+      },
+      true,
+    );
+    document.addEventListener(
+      "keydown",
+      (event) => {
+        if (!contextMenu.hidden) {
+          closeContextMenu();
+          if (event.key === "Escape") {
+            event.preventDefault();
+            event.stopImmediatePropagation();
+            swallowed.add(keyOf(event));
+          }
+        }
+      },
+      true,
+    );
   }
 
   // ---- Combo1: an editable field with a list of presets -----------------------------------
@@ -380,10 +570,11 @@
         event.preventDefault();
         return;
       }
+      const pageDown = event.key === "PageDown";
       if ((down && event.altKey) || event.key === "F4") {
         openList();
-      } else if (down || event.key === "ArrowUp") {
-        step(down);
+      } else if (down || pageDown || event.key === "ArrowUp" || event.key === "PageUp") {
+        step(down || pageDown);
       } else if (event.key === "Enter") {
         finishEdit();
         return;
@@ -393,6 +584,7 @@
       event.preventDefault();
     });
     field.addEventListener("keyup", (event) => keyReleased(event, "Combo1"));
+    wireTextChanges(field, "Combo1");
     field.addEventListener("blur", () => {
       closeList();
       finishEdit();
@@ -483,15 +675,27 @@
 
   function wire() {
     for (const name of ["Text1", "Text2", "Text3"]) {
-      document.getElementById(name).addEventListener("keyup", (event) => keyReleased(event, name));
+      const box = document.getElementById(name);
+      box.addEventListener("keyup", (event) => keyReleased(event, name));
+      wireTextChanges(box, name);
+      // The arrows up and down and the page keys move nothing in a one-line box.
+      box.addEventListener("keydown", (event) => {
+        if (["ArrowUp", "ArrowDown", "PageUp", "PageDown"].includes(event.key)) {
+          event.preventDefault();
+        }
+      });
     }
     for (const name of ["Command1", "Command2", "Command3"]) {
       const button = document.getElementById(name);
       button.addEventListener("click", () => calculator.click(name));
       // None of the buttons is a default button: Return presses none of them.
+      // The arrow keys move the focus on from a push button, as Tab and shift+Tab do.
       button.addEventListener("keydown", (event) => {
         if (event.key === "Enter") {
           event.preventDefault();
+        } else if (event.key.startsWith("Arrow") && !event.ctrlKey && !event.altKey) {
+          event.preventDefault();
+          moveTab(event.key === "ArrowLeft" || event.key === "ArrowUp");
         }
       });
     }
@@ -505,6 +709,7 @@
     wireDeduction();
     wireMenus();
     wireMessage();
+    wireContextMenu();
     wireFrame();
   }
 
@@ -514,5 +719,7 @@
     showMessage,
     closeFrame,
     workingValues: () => (calculator ? calculator.workingValues() : ""),
+    // Settles once the field menu's last action is done (a paste waits for the clipboard).
+    settled: () => editing.then(() => undefined),
   };
 })();

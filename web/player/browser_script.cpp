@@ -4,7 +4,8 @@
 // input through the browser's own input path (the DevTools protocol's key, text and mouse
 // events), and prints what the page's elements show: the same language, output, errors and
 // exit statuses as calculator-script, which plays it on the headless window (see
-// tools/calculator_script.cpp for the commands).
+// tools/calculator_script.cpp for the commands). `--left-out` prints the keys where the story
+// says that a real window differs from the headless one, one a line, and plays nothing.
 //
 // The page's viewport is the screen asked for, in whole CSS pixels of 15 twips; a size between
 // two pixels is rounded to the nearer one. The site is the one the build was configured with.
@@ -13,8 +14,8 @@
 #include <cmath>
 #include <iostream>
 
+#include "scenario/language.h"
 #include "web/player/browser_user.h"
-#include "window/scenario.h"
 
 namespace {
 
@@ -27,7 +28,16 @@ int toPixels(float twips) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const auto screen = window::scenario::readArguments(kProgram, argc, argv, std::cerr);
+    const std::string story = scenario::readStory(std::cin);
+    const scenario::Directives directives = scenario::readDirectives(story);
+    if (argc == 2 && std::string_view(argv[1]) == "--left-out") {
+        // The page shows what the real window shows, and differs where it does.
+        for (const std::string& key : directives.realWindowDiffers) {
+            std::cout << key << '\n';
+        }
+        return 0;
+    }
+    const auto screen = scenario::readArguments(kProgram, argc, argv, directives, std::cerr);
     if (!screen) {
         return 2;
     }
@@ -38,7 +48,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     web_player::BrowserUser user(driver);
-    const int status = window::scenario::play(kProgram, std::cin, std::cout, std::cerr, user);
+    scenario::PlayOptions options;
+    options.leftOut = directives.realWindowDiffers;
+    const int status = scenario::play(kProgram, story, std::cout, std::cerr, user, options);
     if (!driver.ready()) {
         std::cerr << kProgram << ": the browser failed: " << driver.error() << '\n';
         return 2;

@@ -17,7 +17,9 @@ namespace web_player {
 
 using window::Control;
 namespace layout = window::layout;
-namespace scenario = window::scenario;
+using scenario::Key;
+using scenario::KeyStroke;
+using scenario::Spot;
 
 namespace {
 
@@ -81,8 +83,8 @@ double fromBits(std::string_view hex) {
     return value;
 }
 
-// A control character typed inserts nothing on the desktop: a key goes down and up with no
-// text, as for a key that writes nothing.
+// A control character typed inserts nothing on the desktop: its key goes down and up with
+// no text, as a key that writes nothing.
 bool insertsNothing(std::string_view character) {
     const auto lead = static_cast<unsigned char>(character.front());
     const bool c1 =
@@ -92,6 +94,56 @@ bool insertsNothing(std::string_view character) {
 
 // The modifier bits of the DevTools protocol's key and mouse events.
 constexpr int kControl = 2;
+constexpr int kShift = 8;
+
+// A key as the browser names it: its key value, its place on the keyboard, its Windows key
+// code, and the text it types as it goes down.
+struct BrowserKey {
+    std::string key;
+    std::string code;
+    int keyCode = 0;
+    std::string text;
+};
+
+BrowserKey browserKey(const KeyStroke& stroke) {
+    switch (stroke.key) {
+        case Key::Character: {
+            const std::string& character = stroke.text;
+            if (character.empty() || insertsNothing(character)) {
+                return {"Unidentified", "", 0, ""};
+            }
+            const bool ctrl = (stroke.modifiers & scenario::kCtrl) != 0;
+            if (character.size() == 1) {
+                const char ch = character[0];
+                if ((ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z')) {
+                    const char upper = ch >= 'a' ? static_cast<char>(ch - 32) : ch;
+                    // With Ctrl held a letter is a shortcut, and types nothing.
+                    return {character, std::string("Key") + upper, upper, ctrl ? "" : character};
+                }
+                if (ch >= '0' && ch <= '9') {
+                    return {character, std::string("Digit") + ch, ch, ctrl ? "" : character};
+                }
+            }
+            return {character, "", 0, ctrl ? "" : character};
+        }
+        case Key::Return: return {"Enter", "Enter", 13, "\r"};
+        case Key::Escape: return {"Escape", "Escape", 27, ""};
+        case Key::Space: return {" ", "Space", 32, " "};
+        case Key::Tab: return {"Tab", "Tab", 9, ""};
+        case Key::Backspace: return {"Backspace", "Backspace", 8, ""};
+        case Key::Delete: return {"Delete", "Delete", 46, ""};
+        case Key::Home: return {"Home", "Home", 36, ""};
+        case Key::End: return {"End", "End", 35, ""};
+        case Key::Left: return {"ArrowLeft", "ArrowLeft", 37, ""};
+        case Key::Right: return {"ArrowRight", "ArrowRight", 39, ""};
+        case Key::Up: return {"ArrowUp", "ArrowUp", 38, ""};
+        case Key::Down: return {"ArrowDown", "ArrowDown", 40, ""};
+        case Key::PageUp: return {"PageUp", "PageUp", 33, ""};
+        case Key::PageDown: return {"PageDown", "PageDown", 34, ""};
+        case Key::Ctrl: return {"Control", "ControlLeft", 17, ""};
+    }
+    return {"Unidentified", "", 0, ""};
+}
 
 // The control's field on the page: the element the user types into.
 std::string fieldSelector(Control box) {
@@ -246,8 +298,9 @@ PageState BrowserUser::read() {
         std::string open;
         std::string message;
         words >> open >> message;
-        page.messageOpen = open == "1";
-        page.messageText = fromHex(message);
+        if (open == "1") {
+            state.open = fromHex(message);
+        }
     }
     std::string value;
     for (double* working : {&state.values.gain, &state.values.c, &state.values.t, &state.values.m,
@@ -279,6 +332,7 @@ scenario::WindowState BrowserUser::state() {
         // The window is gone from the page: what it showed last, and the form's values.
         m_closed = true;
         m_last.values = page.window.values;
+        m_last.open.reset();
     } else {
         m_last = page.window;
     }
@@ -287,233 +341,243 @@ scenario::WindowState BrowserUser::state() {
     return m_last;
 }
 
-// ---- Input primitives ------------------------------------------------------------------------
+// ---- Input -----------------------------------------------------------------------------------
+
+void BrowserUser::input(const std::string& json) {
+    if (m_driver.ready() && !m_closed) {
+        std::istringstream words(m_driver.request(json));
+        std::string ok;
+        std::string shown;
+        std::string text;
+        words >> ok >> shown >> text;
+        if (ok == "ok" && shown != "-" && !shown.empty() && shown != m_noted) {
+            m_noted = shown;
+            m_messages.push_back(fromHex(text));
+        }
+    }
+}
 
 BrowserUser::Rect BrowserUser::rect(std::string_view selector) {
     std::istringstream words(
         m_driver.request(R"({"op":"rect","selector":)" + quoted(selector) + "}"));
     std::string word;
-    Rect found{};
+    Rect found;
     words >> word;
     if (word == "rect") {
         std::string left;
         std::string top;
         std::string right;
         std::string bottom;
-        words >> left >> top >> right >> bottom;
-        found = {readDouble(left), readDouble(top), readDouble(right), readDouble(bottom)};
+        std::string shown;
+        words >> left >> top >> right >> bottom >> shown;
+        found = {readDouble(left), readDouble(top), readDouble(right), readDouble(bottom),
+                 shown == "1"};
     }
     return found;
 }
 
-void BrowserUser::press(const Key& key, int modifiers, std::string_view text) {
-    m_driver.request(R"({"op":"keyDown","keyHex":)" + quoted(toHex(key.key)) + R"(,"code":)" +
-                     quoted(key.code) + R"(,"keyCode":)" + std::to_string(key.keyCode) +
-                     R"(,"modifiers":)" + std::to_string(modifiers) + R"(,"hex":)" +
-                     quoted(toHex(text)) + "}");
-}
-
-void BrowserUser::release(const Key& key, int modifiers) {
-    m_driver.request(R"({"op":"keyUp","keyHex":)" + quoted(toHex(key.key)) + R"(,"code":)" +
-                     quoted(key.code) + R"(,"keyCode":)" + std::to_string(key.keyCode) +
-                     R"(,"modifiers":)" + std::to_string(modifiers) + "}");
-}
-
-void BrowserUser::typeKey(const Key& key) {
-    press(key);
-    release(key);
-}
-
-void BrowserUser::insertText(std::string_view text) {
-    m_driver.request(R"({"op":"insertText","hex":)" + quoted(toHex(text)) + "}");
-}
-
-void BrowserUser::mouse(bool down, Point at, int clickCount) {
-    m_driver.request(std::string(R"({"op":"mouse","type":)") +
-                     (down ? "\"press\"" : "\"release\"") + R"(,"x":)" + number(at.x) + R"(,"y":)" +
-                     number(at.y) + R"(,"clickCount":)" + std::to_string(clickCount) + "}");
-}
-
-void BrowserUser::clickAt(Point at) {
-    mouse(true, at);
-    mouse(false, at);
-}
-
-bool BrowserUser::clickInto(Control box) {
-    if (closed()) {
-        return false;
+std::optional<BrowserUser::Point> BrowserUser::pointOf(const Spot& spot) {
+    Rect at;
+    switch (spot.kind) {
+        case Spot::Kind::EndOfText:
+        case Spot::Kind::TopOfField: {
+            // Text boxes are right-aligned and Combo1's field left-aligned; a click just
+            // inside the right edge of either, near the bottom, lands after the last
+            // character; near the top, away from it, a click starts a new series.
+            at = rect(fieldSelector(spot.control));
+            if (!at.shown) {
+                return std::nullopt;
+            }
+            return Point{at.right - 3,
+                         spot.kind == Spot::Kind::EndOfText ? at.bottom - 3 : at.top + 3};
+        }
+        case Spot::Kind::Button:
+            at = rect("#" + std::string(window::controlName(spot.control)));
+            break;
+        case Spot::Kind::ListArrow: at = rect("#Combo1 .combo-arrow"); break;
+        case Spot::Kind::ListEntry:
+            at = rect("#Combo1-list > li:nth-child(" + std::to_string(spot.index + 1) + ")");
+            break;
+        case Spot::Kind::MenuTitle:
+            if (spot.index >= layout::kMenuItems.size()) {
+                return std::nullopt;
+            }
+            at = rect("#menu-" + std::string(layout::kMenuItems[spot.index].menu.name));
+            break;
+        case Spot::Kind::MenuItem:
+            if (spot.index >= layout::kMenuItems.size()) {
+                return std::nullopt;
+            }
+            at = rect("#" + std::string(layout::kMenuItems[spot.index].name));
+            break;
+        case Spot::Kind::ContextItem: {
+            constexpr std::string_view kActions[] = {"Undo",  "Redo",   "Cut",      "Copy",
+                                                     "Paste", "Delete", "SelectAll"};
+            if (spot.index >= std::size(kActions)) {
+                return std::nullopt;
+            }
+            at = rect("#context-" + std::string(kActions[spot.index]));
+            break;
+        }
+        case Spot::Kind::MessageOk: at = rect("#message-ok"); break;
     }
-    if (box != Control::Combo1 && !m_last.boxes[static_cast<std::size_t>(box)].enabled) {
-        return false;
+    if (!at.shown) {
+        return std::nullopt;
     }
-    // Text boxes are right-aligned and Combo1's field left-aligned; a click just inside the
-    // right edge of either, near the bottom, lands after the last character.
+    return at.centre();
+}
+
+void BrowserUser::key(bool down, const KeyStroke& stroke) {
+    const BrowserKey key = browserKey(stroke);
+    int modifiers = 0;
+    if ((stroke.modifiers & scenario::kCtrl) != 0 && !(stroke.key == Key::Ctrl && !down)) {
+        modifiers |= kControl;
+    }
+    if ((stroke.modifiers & scenario::kShift) != 0) {
+        modifiers |= kShift;
+    }
+    std::string json = std::string(R"({"op":)") + (down ? "\"keyDown\"" : "\"keyUp\"") +
+                       R"(,"keyHex":)" + quoted(toHex(key.key)) + R"(,"code":)" + quoted(key.code) +
+                       R"(,"keyCode":)" + std::to_string(key.keyCode) + R"(,"modifiers":)" +
+                       std::to_string(modifiers);
+    if (down) {
+        json += R"(,"hex":)" + quoted(toHex(key.text));
+    }
+    input(json + "}");
+}
+
+void BrowserUser::press(const KeyStroke& stroke) {
+    if (!closed()) {
+        key(true, stroke);
+    }
+}
+
+void BrowserUser::release(const KeyStroke& stroke) {
+    if (!closed()) {
+        key(false, stroke);
+    }
+}
+
+void BrowserUser::commit(std::string_view text) {
+    if (!closed()) {
+        input(R"({"op":"insertText","hex":)" + quoted(toHex(text)) + "}");
+    }
+}
+
+void BrowserUser::mouse(std::string_view type, Point at, std::string_view button, int clickCount,
+                        bool held) {
+    input(R"({"op":"mouse","type":)" + quoted(type) + R"(,"x":)" + number(at.x) + R"(,"y":)" +
+          number(at.y) + R"(,"button":)" + quoted(button) + R"(,"clickCount":)" +
+          std::to_string(clickCount) + R"(,"held":)" + (held ? "true" : "false") + "}");
+}
+
+void BrowserUser::clicks(Point at, std::string_view button, int count) {
+    mouse("move", at, button);
+    for (int click = 1; click <= count; ++click) {
+        mouse("press", at, button, click);
+        mouse("release", at, button, click);
+    }
+}
+
+bool BrowserUser::cursorAtTheEnd(Control box) {
+    std::istringstream words(
+        m_driver.request(R"({"op":"caret","selector":)" + quoted(fieldSelector(box)) + "}"));
+    std::string word;
+    std::string start;
+    std::string end;
+    std::string length;
+    std::string focused;
+    words >> word >> start >> end >> length >> focused;
+    return word != "caret" || focused != "1" || (start == length && end == length);
+}
+
+void BrowserUser::clickAtTheEnd(Control box, Point first) {
+    // Where the text runs right to left (a right-to-left mark in it, say), its end is not
+    // drawn at the right edge: the user looks for it along the field and clicks again.
     const Rect field = rect(fieldSelector(box));
-    clickAt({field.right - 3, field.bottom - 3});
-    return true;
-}
-
-// ---- The user's actions ----------------------------------------------------------------------
-
-namespace {
-constexpr std::string_view kNoKey = "Unidentified";
-}
-
-void BrowserUser::type(Control box, std::string_view text) {
-    if (!clickInto(box)) {
-        return;
+    constexpr int kSpots = 24;
+    for (int spot = 0; spot <= kSpots && !cursorAtTheEnd(box); ++spot) {
+        clicks({field.left + 3 + (field.right - field.left - 6) * spot / kSpots, first.y}, "left",
+               1);
     }
-    while (!text.empty()) {
-        const std::string_view character = text.substr(0, scenario::characterLength(text));
-        if (insertsNothing(character)) {
-            typeKey({kNoKey, "", 0});
-        } else {
-            // The key of the character: its text goes in as the key goes down.
-            const bool ascii = character.size() == 1;
-            const int keyCode = ascii && std::isalnum(static_cast<unsigned char>(character[0]))
-                                    ? std::toupper(static_cast<unsigned char>(character[0]))
-                                    : 0;
-            press({character, "", keyCode}, 0, character);
-            release({character, "", keyCode});
-        }
-        text.remove_prefix(character.size());
+    if (!cursorAtTheEnd(box)) {
+        // A text longer than the field, scrolled away from its end: the user drags from the
+        // field far past its right edge, which brings the end into view, and clicks there.
+        mouse("press", first, "left");
+        mouse("move", {field.right + 2000, first.y}, "left", 1, true);
+        mouse("release", {field.right + 2000, first.y}, "left");
+        clicks(first, "left", 1);
     }
 }
 
-void BrowserUser::pasteWithCtrlV(std::string_view text) {
-    // Ctrl and V go down; the text comes in as the paste puts it in; V and Ctrl come up.
-    const Key control{"Control", "ControlLeft", 17};
-    const Key v{"v", "KeyV", 86};
-    press(control, kControl);
-    press(v, kControl);
-    insertText(text);
-    release(v, kControl);
-    release(control);
-}
-
-void BrowserUser::set(Control box, std::string_view text) {
-    if (!clickInto(box)) {
-        return;
-    }
-    // A triple click selects the whole text; it is made near the top edge, away from where the
-    // other clicks land.
-    const Rect field = rect(fieldSelector(box));
-    const Point nearTheTop{field.right - 3, field.top + 3};
-    for (int count = 1; count <= 3; ++count) {
-        mouse(true, nearTheTop, count);
-        mouse(false, nearTheTop, count);
-    }
-    pasteWithCtrlV(text);
-}
-
-void BrowserUser::paste(Control box, std::string_view text) {
-    if (clickInto(box)) {
-        pasteWithCtrlV(text);
-    }
-}
-
-void BrowserUser::backspace(Control box, std::uint64_t times) {
-    if (!clickInto(box)) {
-        return;
-    }
-    const std::string shown =
-        box == Control::Combo1 ? m_last.combo1 : m_last.boxes[static_cast<std::size_t>(box)].text;
-    const std::uint64_t presses =
-        scenario::backspacesThatCount(times, scenario::characterCount(shown));
-    for (std::uint64_t i = 0; i < presses && m_driver.ready(); ++i) {
-        typeKey({"Backspace", "Backspace", 8});
-    }
-}
-
-void BrowserUser::key(Control box) {
-    if (clickInto(box)) {
-        typeKey({"ArrowRight", "ArrowRight", 39});  // at the end of the text already
-    }
-}
-
-void BrowserUser::choose(std::string_view preset) {
+void BrowserUser::click(const Spot& spot) {
     if (closed()) {
         return;
     }
-    // A press on the arrow opens the list and gives Combo1 the focus; then the entry is
-    // clicked.
-    clickAt(rect("#Combo1 .combo-arrow").centre());
-    std::size_t index = 0;
-    while (index < layout::kDeductionPresets.size() && layout::kDeductionPresets[index] != preset) {
-        ++index;
+    const auto at = pointOf(spot);
+    if (!at) {
+        return;
     }
-    clickAt(rect("#Combo1-list > li:nth-child(" + std::to_string(index + 1) + ")").centre());
+    clicks(*at, "left", 1);
+    if (spot.kind == Spot::Kind::EndOfText) {
+        clickAtTheEnd(spot.control, *at);
+    }
 }
 
-void BrowserUser::click(Control button) {
+void BrowserUser::tripleClick(const Spot& spot) {
     if (closed()) {
         return;
     }
-    clickAt(rect("#" + std::string(window::controlName(button))).centre());
+    if (const auto at = pointOf(spot)) {
+        clicks(*at, "left", 3);
+    }
 }
 
-void BrowserUser::click(layout::MenuItem item) {
+void BrowserUser::rightClick(const Spot& spot) {
     if (closed()) {
         return;
     }
-    for (const auto& entry : layout::kMenuItems) {
-        if (entry.item != item) {
-            continue;
-        }
-        // The menu's title opens it, the item chooses; a message box is read and dismissed
-        // with its OK button, as soon as it is up.
-        clickAt(rect("#menu-" + std::string(entry.menu.name)).centre());
-        clickAt(rect("#" + std::string(entry.name)).centre());
-        const PageState page = read();
-        if (!page.closed && page.messageOpen) {
-            m_messages.push_back(page.messageText);
-            clickAt(rect("#message-ok").centre());
-        }
-        return;
+    if (const auto at = pointOf(spot)) {
+        clicks(*at, "right", 1);
     }
 }
 
-void BrowserUser::tab() {
+void BrowserUser::wheel(const Spot& spot, scenario::Way way) {
     if (closed()) {
         return;
     }
-    typeKey({"Tab", "Tab", 9});
+    if (const auto at = pointOf(spot)) {
+        input(R"({"op":"wheel","x":)" + number(at->x) + R"(,"y":)" + number(at->y) +
+              R"(,"deltaY":)" + (way == scenario::Way::Up ? "-120" : "120") + "}");
+    }
 }
 
-void BrowserUser::focus(Control box) {
-    clickInto(box);
-}
-
-void BrowserUser::wheel(scenario::Way way) {
+void BrowserUser::drop(const Spot& spot, std::string_view text) {
     if (closed()) {
         return;
     }
-    const Point at = rect("#Combo1-field").centre();
-    m_driver.request(R"({"op":"wheel","x":)" + number(at.x) + R"(,"y":)" + number(at.y) +
-                     R"(,"deltaY":)" + (way == scenario::Way::Up ? "-120" : "120") + "}");
-}
-
-void BrowserUser::arrow(scenario::Way way) {
-    if (clickInto(Control::Combo1)) {
-        typeKey(way == scenario::Way::Up ? Key{"ArrowUp", "ArrowUp", 38}
-                                         : Key{"ArrowDown", "ArrowDown", 40});
+    if (const auto at = pointOf(spot)) {
+        input(R"({"op":"drop","x":)" + number(at->x) + R"(,"y":)" + number(at->y) + R"(,"hex":)" +
+              quoted(toHex(text)) + "}");
     }
 }
 
-void BrowserUser::enter(Control box) {
-    if (!clickInto(box)) {
-        return;
+void BrowserUser::setClipboard(std::string_view text) {
+    if (!closed()) {
+        input(R"({"op":"clipboard","hex":)" + quoted(toHex(text)) + "}");
     }
-    const Key enter{"Enter", "Enter", 13};
-    press(enter, 0, "\r");
-    release(enter);
 }
 
-void BrowserUser::close() {
+void BrowserUser::closeFrame(scenario::Frame frame) {
     if (closed()) {
         return;
     }
-    clickAt(rect("#close").centre());
+    // The frame's close button; while a message box is open, the page behind it takes no
+    // click.
+    const Rect button = rect(frame == scenario::Frame::Main ? "#close" : "#message-close");
+    if (button.shown) {
+        clicks(button.centre(), "left", 1);
+    }
 }
 
 }  // namespace web_player

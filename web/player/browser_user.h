@@ -3,11 +3,12 @@
 #include <sys/types.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "window/scenario.h"
+#include "scenario/language.h"
 
 // The browser player: the scenario language played on the calculator's page in headless
 // Chromium, with input through the browser's own input path.
@@ -51,75 +52,71 @@ private:
 // The page's state as the driver reads it from the elements.
 struct PageState {
     bool closed = false;
-    window::scenario::WindowState window;
-    bool messageOpen = false;
-    std::string messageText;
+    scenario::WindowState window;
     float frameLeftPixels = 0;
     float frameTopPixels = 0;
 };
 
-// What a user does at the page, as a handful of input primitives: keys down and up by name,
-// text committed as an input method commits it, mouse presses and releases and the wheel at
-// a spot of the page; and the state read back from the page's elements. The messages are
-// read as each box is dismissed. Once the window has closed, every action does nothing.
-class BrowserUser final : public window::scenario::User {
+// The user's primitive actions played on the page, each through the browser's own input
+// path: keys down and up by name with their modifiers, an input method's commit, mouse
+// presses and releases, the wheel and a drop at the CSS-pixel point of a spot, the clipboard
+// written as another program writes it; and the state read back from the page's elements.
+// Each message box is noted as it opens. Once the window has closed, every action does
+// nothing.
+class BrowserUser final : public scenario::User {
 public:
     explicit BrowserUser(Driver& driver) : m_driver(driver) {}
 
-    void type(window::Control box, std::string_view text) override;
-    void set(window::Control box, std::string_view text) override;
-    void paste(window::Control box, std::string_view text) override;
-    void backspace(window::Control box, std::uint64_t times) override;
-    void key(window::Control box) override;
-    void choose(std::string_view preset) override;
-    void click(window::Control button) override;
-    void click(window::layout::MenuItem item) override;
-    void tab() override;
-    void focus(window::Control box) override;
-    void wheel(window::scenario::Way way) override;
-    void arrow(window::scenario::Way way) override;
-    void enter(window::Control box) override;
-    void close() override;
-    window::scenario::WindowState state() override;
+    void press(const scenario::KeyStroke& key) override;
+    void release(const scenario::KeyStroke& key) override;
+    void commit(std::string_view text) override;
+    void click(const scenario::Spot& spot) override;
+    void tripleClick(const scenario::Spot& spot) override;
+    void rightClick(const scenario::Spot& spot) override;
+    void wheel(const scenario::Spot& spot, scenario::Way way) override;
+    void drop(const scenario::Spot& spot, std::string_view text) override;
+    void setClipboard(std::string_view text) override;
+    void closeFrame(scenario::Frame frame) override;
+    scenario::WindowState state() override;
 
 private:
-    struct Key {
-        std::string_view key;
-        std::string_view code;
-        int keyCode;
-    };
     struct Point {
         double x;
         double y;
     };
     struct Rect {
-        double left;
-        double top;
-        double right;
-        double bottom;
+        double left = 0;
+        double top = 0;
+        double right = 0;
+        double bottom = 0;
+        bool shown = false;
         Point centre() const { return {(left + right) / 2, (top + bottom) / 2}; }
     };
 
     PageState read();
-    // True once the window has gone; otherwise reads what it shows into m_last.
+    // True once the window has gone; then no input is sent.
     bool closed();
-    // A mouse click into the box's field at the end of its text; false when the window is
-    // gone or the box is disabled.
-    bool clickInto(window::Control box);
     Rect rect(std::string_view selector);
-    void press(const Key& key, int modifiers = 0, std::string_view text = {});
-    void release(const Key& key, int modifiers = 0);
-    void typeKey(const Key& key);
-    void insertText(std::string_view text);
-    void mouse(bool down, Point at, int clickCount = 1);
-    void clickAt(Point at);
-    void pasteWithCtrlV(std::string_view text);
+    // The point of a spot on the page, if it is drawn now.
+    std::optional<Point> pointOf(const scenario::Spot& spot);
+    // A key going down or up, by the name, code and text the browser knows it by.
+    void key(bool down, const scenario::KeyStroke& key);
+    void mouse(std::string_view type, Point at, std::string_view button, int clickCount = 1,
+               bool held = false);
+    void clicks(Point at, std::string_view button, int count);
+    // After a click meant for the end of BOX's text: clicks along the field, and at last drags
+    // past its end, until the cursor stands after the last character.
+    void clickAtTheEnd(window::Control box, Point first);
+    bool cursorAtTheEnd(window::Control box);
+    // Sends an input and notes the message box that it leaves open, if that is a new one.
+    void input(const std::string& json);
 
     Driver& m_driver;
     std::vector<std::string> m_messages;
+    std::string m_noted;  // the number of the last message box noted
     // What the window showed when last read: once it has gone from the page, what it showed
     // as it went.
-    window::scenario::WindowState m_last;
+    scenario::WindowState m_last;
     bool m_closed = false;
 };
 

@@ -9,11 +9,18 @@
 //   {"op":"keyDown","keyHex":K,"code":C,"keyCode":N,"hex":TEXT,"modifiers":M}  a key goes down
 //   {"op":"keyUp","keyHex":K,"code":C,"keyCode":N,"modifiers":M}               a key comes up
 //   {"op":"insertText","hex":TEXT}          text committed, as an input method commits it
-//   {"op":"mouse","type":"press"|"release","x":X,"y":Y,"clickCount":N}     left button, CSS px
+//   {"op":"mouse","type":"press"|"release"|"move","x":X,"y":Y,"clickCount":N,"button":B}
+//                                           a mouse button ("left" or "right") at a point, CSS px
 //   {"op":"wheel","x":X,"y":Y,"deltaY":D}
-//   {"op":"rect","selector":S}              where an element stands: "rect LEFT TOP RIGHT BOTTOM"
+//   {"op":"drop","x":X,"y":Y,"hex":TEXT}    TEXT dragged from another program, dropped there
+//   {"op":"clipboard","hex":TEXT}           another program puts TEXT on the clipboard
+//   {"op":"rect","selector":S}              where an element stands: "rect LEFT TOP RIGHT BOTTOM
+//                                           SHOWN", SHOWN 1 where it is drawn, 0 where hidden
+//   {"op":"caret","selector":S}             a field's cursor: "caret START END LENGTH FOCUSED"
 //   {"op":"state"}                          what the page shows (see readState below)
-// Every answer starts with "ok", "rect" or "state", or with "error" and what went wrong. The
+// Every answer starts with "ok", "rect", "caret" or "state", or with "error" and what went
+// wrong. An input operation's "ok" is followed by the message box open once the input has
+// settled: its number (each box shown is counted) and its text in hexadecimal, or "-". The
 // first line, once the page is up, is "ready" (or "error ...").
 import { createServer } from "node:http";
 import { mkdtemp, readFile, rm } from "node:fs/promises";
@@ -154,6 +161,10 @@ async function main() {
       height: Math.max(1, Number(heightArgument)),
       deviceScaleFactor: 1,
     });
+    // Another program's text on the clipboard, for the field's menu to paste.
+    await browser
+      .defaultBrowserContext()
+      .overridePermissions(new URL(address).origin, ["clipboard-read", "clipboard-write", "clipboard-sanitized-write"]);
     const session = await page.createCDPSession();
     await session.send("Emulation.setFocusEmulationEnabled", { enabled: true });
     await page.goto(address, { waitUntil: "load" });
@@ -169,6 +180,15 @@ async function main() {
     }
     process.stdout.write("ready\n");
 
+    // The message box open once the page's own work on an input is done.
+    const settled = async () => {
+      const open = await page.evaluate(async () => {
+        await window.calculatorPage.settled();
+        const message = document.getElementById("message");
+        return message.open ? [message.dataset.shown, document.getElementById("message-text").textContent] : null;
+      });
+      return open ? `ok ${open[0]} ${Buffer.from(open[1], "utf8").toString("hex") || "-"}` : "ok -";
+    };
     const frameDrawn = () =>
       page.evaluate(() => new Promise((done) => requestAnimationFrame(() => setTimeout(done, 0))));
     const run = async (request) => {
@@ -185,7 +205,7 @@ async function main() {
             text,
             unmodifiedText: text,
           });
-          return "ok";
+          return await settled();
         }
         case "keyUp":
           await session.send("Input.dispatchKeyEvent", {
@@ -196,20 +216,34 @@ async function main() {
             nativeVirtualKeyCode: request.keyCode ?? 0,
             modifiers: request.modifiers ?? 0,
           });
-          return "ok";
+          return await settled();
         case "insertText":
           await session.send("Input.insertText", { text: fromHex(request.hex) });
-          return "ok";
-        case "mouse":
+          return await settled();
+        case "mouse": {
+          const types = { press: "mousePressed", release: "mouseReleased", move: "mouseMoved" };
+          const button = request.button === "right" ? "right" : "left";
+          const held = button === "right" ? 2 : 1;
           await session.send("Input.dispatchMouseEvent", {
-            type: request.type === "press" ? "mousePressed" : "mouseReleased",
+            type: types[request.type] ?? "mouseMoved",
             x: request.x,
             y: request.y,
-            button: "left",
-            buttons: request.type === "press" ? 1 : 0,
-            clickCount: request.clickCount ?? 1,
+            button: request.type === "move" && !request.held ? "none" : button,
+            buttons: request.type === "press" || request.held ? held : 0,
+            clickCount: request.type === "move" ? 0 : (request.clickCount ?? 1),
           });
-          return "ok";
+          return await settled();
+        }
+        case "drop": {
+          const data = { items: [{ mimeType: "text/plain", data: fromHex(request.hex) }], dragOperationsMask: 1 };
+          for (const type of ["dragEnter", "dragOver", "drop"]) {
+            await session.send("Input.dispatchDragEvent", { type, x: request.x, y: request.y, data });
+          }
+          return await settled();
+        }
+        case "clipboard":
+          await page.evaluate((text) => navigator.clipboard.writeText(text), fromHex(request.hex));
+          return "ok -";
         case "wheel":
           await session.send("Input.dispatchMouseEvent", { type: "mouseMoved", x: request.x, y: request.y });
           await session.send("Input.dispatchMouseEvent", {
@@ -220,7 +254,7 @@ async function main() {
             deltaY: request.deltaY,
           });
           await frameDrawn();
-          return "ok";
+          return await settled();
         case "rect": {
           const rect = await page.evaluate((selector) => {
             const element = document.querySelector(selector);
@@ -228,9 +262,21 @@ async function main() {
               return null;
             }
             const box = element.getBoundingClientRect();
-            return [box.left, box.top, box.right, box.bottom];
+            const shown = element.checkVisibility() && box.width > 0 && box.height > 0;
+            return [box.left, box.top, box.right, box.bottom, shown ? 1 : 0];
           }, request.selector);
           return rect ? `rect ${rect.join(" ")}` : "error no element";
+        }
+        case "caret": {
+          const caret = await page.evaluate((selector) => {
+            const field = document.querySelector(selector);
+            if (!field) {
+              return null;
+            }
+            const focused = document.activeElement === field ? 1 : 0;
+            return [field.selectionStart, field.selectionEnd, field.value.length, focused];
+          }, request.selector);
+          return caret ? `caret ${caret.join(" ")}` : "error no element";
         }
         case "state":
           return await page.evaluate(readState);
