@@ -341,6 +341,14 @@
   // A change of a field's text that no key release follows runs what a release would, once;
   // a change made while a key is down is left to that key's release.
   function wireTextChanges(field, name) {
+    // A click at the end of a text that ends in invisible marks (a right-to-left mark, say)
+    // puts the cursor after them: they take no room, so the end drawn is the text's end.
+    field.addEventListener("click", (event) => {
+      const at = field.selectionStart;
+      if (event.detail === 1 && at === field.selectionEnd && /^\p{Cf}+$/u.test(field.value.slice(at))) {
+        field.setSelectionRange(field.value.length, field.value.length);
+      }
+    });
     let before = field.value;
     field.addEventListener("beforeinput", () => {
       before = field.value;
@@ -719,6 +727,13 @@
     showMessage,
     closeFrame,
     workingValues: () => (calculator ? calculator.workingValues() : ""),
+    // The control that has the window's focus: while a message box or a menu has the
+    // keyboard, the one it goes back to.
+    focusedControl: () => {
+      const focused = message.open ? focusBeforeMessage : (openMenu && focusBeforeMenu) || document.activeElement;
+      const control = focused instanceof Element ? focused.closest("[data-control]") : null;
+      return control ? control.dataset.control : "-";
+    },
     // Settles once the field menu's last action is done (a paste waits for the clipboard).
     settled: () => editing.then(() => undefined),
   };

@@ -95,9 +95,7 @@ function readState() {
   }
   words.push(hex(document.getElementById("Combo1-field").value));
   words.push(hex(document.getElementById("Label2").textContent));
-  const focused = document.activeElement;
-  const control = focused && focused.closest("[data-control]");
-  words.push(control ? control.dataset.control : "-");
+  words.push(window.calculatorPage.focusedControl());
   words.push(frame.dataset.placedLeft ?? "-", frame.dataset.placedTop ?? "-");
   words.push(String(frame.offsetLeft), String(frame.offsetTop));
   const message = document.getElementById("message");
