@@ -81,7 +81,7 @@ endforeach()
 # its modal message box, and nothing loaded from elsewhere.
 foreach(case IN ITEMS module-missing script-missing song-face-missing kai-face-missing
                       style-missing script-of-the-page-missing names modal clicks-keep-focus
-                      shift-tab keyboard-menus own-folder-only)
+                      shift-tab keyboard-menus context-menu own-folder-only)
   add_test(NAME web-page.${case}
            COMMAND ${WAGE_TAX_NODE} ${player}/page_test.mjs ${site} ${WAGE_TAX_CHROMIUM} ${case})
   set_tests_properties(web-page.${case} PROPERTIES LABELS browser TIMEOUT 120)

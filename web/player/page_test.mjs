@@ -1,6 +1,7 @@
 // Checks of the calculator's page beyond what the scenarios show: a page that cannot load its
 // module or a face says so in Chinese, the controls are named for assistive technology as on
-// the desktop, a message box holds the page's input until it is dismissed, and the page loads
+// the desktop, a message box holds the page's input until it is dismissed, a text field's
+// menu speaks the browser's language and takes no click of its own, and the page loads
 // nothing from anywhere but its own folder. Input goes through the DevTools protocol, as the
 // browser player sends it.
 //
@@ -237,6 +238,55 @@ const cases = {
       check(!after.open, "Return left the message box up");
       check(after.focus === "Text1", `the focus went to ${after.focus}, not back to Text1`);
       check(after.results.join() === "0,0", `a key's release ran Text1's direction: ${after.results}`);
+    },
+  },
+
+  // A text field's own menu, in the browser's language: its entries as the field's state
+  // allows them; a press outside it closes it and does nothing else, and so does Esc.
+  "context-menu": {
+    async run(page, session) {
+      await ready(page);
+      const field = await page.$eval("#Text1", (element) => {
+        const rect = element.getBoundingClientRect();
+        return { x: rect.right - 20, y: rect.bottom - 5 };
+      });
+      const entries = () =>
+        page.$$eval("#context-menu:not([hidden]) .menu-item", (items) =>
+          items.map((item) => `${item.textContent}${item.disabled ? " (off)" : ""}`).join(", "),
+        );
+      const rightClick = async () => {
+        for (const type of ["mousePressed", "mouseReleased"]) {
+          await session.send("Input.dispatchMouseEvent", { ...field, type, button: "right", buttons: type === "mousePressed" ? 2 : 0, clickCount: 1 });
+        }
+      };
+      for (const digit of "36000") {
+        await typeKey(session, digit, `Digit${digit}`, digit.charCodeAt(0), digit);
+      }
+      const languages = [
+        ["zh-CN", "撤销, 重做, 剪切 (off), 复制 (off), 粘贴, 删除 (off), 全选"],
+        ["en-US", "Undo, Redo, Cut (off), Copy (off), Paste, Delete (off), Select All"],
+      ];
+      for (const [language, wanted] of languages) {
+        const userAgent = await page.browser().userAgent();
+        await session.send("Emulation.setUserAgentOverride", { userAgent, acceptLanguage: language });
+        await rightClick();
+        const offered = await entries();
+        check(offered === wanted, `in ${language} the field's menu offers ${offered || "nothing"}, not ${wanted}`);
+        await click(session, await centreOf(page, "#Command2"));
+        check((await entries()) === "", `a click outside the field's menu left it open in ${language}`);
+      }
+      await rightClick();
+      await typeKey(session, "Escape", "Escape", 27);
+      const after = await page.evaluate(() => ({
+        menu: !document.getElementById("context-menu").hidden,
+        green: getComputedStyle(Text1).backgroundColor,
+        focus: document.activeElement.id,
+        results: [Text1.value, Text2.value, Text3.value],
+      }));
+      check(!after.menu, "Esc left the field's menu open");
+      check(after.green === "rgb(192, 255, 192)", "a click that closed the field's menu pressed Command2");
+      check(after.focus === "Text1", `the focus went to ${after.focus}, not back to Text1`);
+      check(after.results.join() === "36000,000.00,36,000.00", `the field's menu changed the boxes: ${after.results}`);
     },
   },
 
