@@ -99,6 +99,9 @@
     true,
   );
   window.addEventListener("blur", () => keysDown.clear());
+  // Where the focus was when something was dropped on the page.
+  let focusBeforeDrop = null;
+  document.addEventListener("drop", () => (focusBeforeDrop = document.activeElement), true);
 
   // The frame's close box closes the window, as quit does; the module is told first, so that
   // nothing of the window's runs after it.
@@ -317,7 +320,8 @@
       if (event.key === "Tab") {
         event.preventDefault(); // one button: the focus stays on it
       } else if ((event.key === "o" || event.key === "O") && !event.ctrlKey && !event.altKey) {
-        message.close(); // the access key of the button "&OK"
+        event.preventDefault(); // the access key of the button "&OK": it types nothing
+        message.close();
       }
     });
     message.addEventListener("close", () => {
@@ -354,6 +358,10 @@
       before = field.value;
     });
     field.addEventListener("input", (event) => {
+      if (event.inputType === "insertFromDrop" && focusBeforeDrop && focusBeforeDrop !== field) {
+        // Text dropped into a field goes in without taking the focus from where it was.
+        focusBeforeDrop.focus();
+      }
       if (!event.isComposing && keysDown.size === 0 && field.value !== before) {
         calculator.keyUp(name);
       }
@@ -601,7 +609,8 @@
     frame.querySelector(".combo").addEventListener(
       "wheel",
       (event) => {
-        if (document.activeElement !== field || event.deltaY === 0) {
+        // An open popup (the list, a field's menu) holds the wheel.
+        if (document.activeElement !== field || event.deltaY === 0 || !list.hidden || !contextMenu.hidden) {
           return;
         }
         event.preventDefault();
