@@ -400,7 +400,9 @@
     };
     for (const entry of contextMenu.querySelectorAll(".menu-item")) {
       entry.textContent = labels[entry.dataset.action];
-      entry.disabled = !offered[entry.dataset.action];
+      // Marked, not disabled: a disabled button would let the press through to the page, and
+      // a press on an entry that is not offered leaves the menu open and the focus where it is.
+      entry.setAttribute("aria-disabled", String(!offered[entry.dataset.action]));
     }
     contextField = field;
     contextMenu.style.left = `${x}px`;
@@ -471,6 +473,9 @@
     for (const entry of contextMenu.querySelectorAll(".menu-item")) {
       entry.addEventListener("mousedown", (event) => event.preventDefault());
       entry.addEventListener("click", () => {
+        if (entry.getAttribute("aria-disabled") === "true") {
+          return;
+        }
         const field = contextField;
         closeContextMenu();
         if (field && field.isConnected) {

@@ -252,7 +252,7 @@ const cases = {
       });
       const entries = () =>
         page.$$eval("#context-menu:not([hidden]) .menu-item", (items) =>
-          items.map((item) => `${item.textContent}${item.disabled ? " (off)" : ""}`).join(", "),
+          items.map((item) => `${item.textContent}${item.getAttribute("aria-disabled") === "true" ? " (off)" : ""}`).join(", "),
         );
       const rightClick = async () => {
         for (const type of ["mousePressed", "mouseReleased"]) {
