@@ -560,7 +560,9 @@ void expandRepeats(std::string& line, std::size_t longest) {
         }
         const char* first = line.data() + at + 8;
         const char* last = line.data() + line.size();
-        std::size_t count = 0;
+        // The count in 64 bits on every build: a count beyond a 32-bit size makes the line
+        // too long there as everywhere, rather than reading as no repeat.
+        std::uint64_t count = 0;
         const auto [stop, error] = std::from_chars(first, last, count);
         const std::size_t end = line.find('@', at + 8);
         if (error != std::errc{} || stop == last || *stop != ' ' || end == std::string::npos ||
@@ -576,8 +578,8 @@ void expandRepeats(std::string& line, std::size_t longest) {
         }
         std::string repeated;
         if (!text.empty()) {
-            repeated.reserve(text.size() * count);
-            for (std::size_t i = 0; i < count; ++i) {
+            repeated.reserve(text.size() * static_cast<std::size_t>(count));
+            for (std::uint64_t i = 0; i < count; ++i) {
                 repeated += text;
             }
         }
