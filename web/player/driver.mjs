@@ -9,8 +9,9 @@
 //   {"op":"keyDown","keyHex":K,"code":C,"keyCode":N,"hex":TEXT,"modifiers":M}  a key goes down
 //   {"op":"keyUp","keyHex":K,"code":C,"keyCode":N,"modifiers":M}               a key comes up
 //   {"op":"insertText","hex":TEXT}          text committed, as an input method commits it
-//   {"op":"mouse","type":"press"|"release"|"move","x":X,"y":Y,"clickCount":N,"button":B}
-//                                           a mouse button ("left" or "right") at a point, CSS px
+//   {"op":"mouse","type":"press"|"release"|"move","x":X,"y":Y,"clickCount":N,"button":B,"held":H}
+//                                           a mouse button ("left" or "right") at a point, CSS px;
+//                                           a move with H true drags with the button held
 //   {"op":"wheel","x":X,"y":Y,"deltaY":D}
 //   {"op":"drop","x":X,"y":Y,"hex":TEXT}    TEXT dragged from another program, dropped there
 //   {"op":"clipboard","hex":TEXT}           another program puts TEXT on the clipboard
