@@ -1,5 +1,7 @@
 #include "rules/amount.h"
 
+#include "rules/number_text.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -164,8 +166,8 @@ Amount ReadAmount(std::string_view text) {
     // wider syntax (exponents, "inf", "nan", hexadecimal) can take effect.
     double value = 0.0;
     const std::string_view number = text.substr(numberStart, pos - numberStart);
-    const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value,
-                                              std::chars_format::fixed);
+    const auto [end, error] =
+        fromChars(number.data(), number.data() + number.size(), value, std::chars_format::fixed);
     if (error == std::errc::result_out_of_range) {
         value = nonZeroInteger ? std::numeric_limits<double>::infinity() : 0.0;
     }
@@ -203,8 +205,7 @@ std::string ShowAmount(Amount x) {
         negative = x < 0.0;
         const double whole = std::floor(std::fabs(x));
         const double cents = std::round((std::fabs(x) - whole) * 100.0);
-        integerEnd =
-            std::to_chars(buffer, buffer + sizeof buffer, whole, std::chars_format::fixed, 0).ptr;
+        integerEnd = toCharsFixed(buffer, buffer + sizeof buffer, whole, 0).ptr;
         const auto twoDecimals = static_cast<int>(cents);
         decimals[0] = static_cast<char>('0' + twoDecimals / 10);
         decimals[1] = static_cast<char>('0' + twoDecimals % 10);

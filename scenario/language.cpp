@@ -8,6 +8,7 @@
 #include <ostream>
 #include <system_error>
 
+#include "rules/number_text.h"
 #include "scenario/headless_platform.h"
 
 namespace scenario {
@@ -124,7 +125,7 @@ void appendJsonNumber(std::string& out, Number value) {
         out += value > 0 ? "\"inf\"" : "\"-inf\"";
     } else {
         char buffer[64];
-        out.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, value).ptr);
+        out.append(buffer, rules::toChars(buffer, buffer + sizeof buffer, value).ptr);
     }
 }
 
@@ -559,7 +560,9 @@ void expandRepeats(std::string& line, std::size_t longest) {
         }
         const char* first = line.data() + at + 8;
         const char* last = line.data() + line.size();
-        std::size_t count = 0;
+        // The count in 64 bits on every build: a count beyond a 32-bit size makes the line
+        // too long there as everywhere, rather than reading as no repeat.
+        std::uint64_t count = 0;
         const auto [stop, error] = std::from_chars(first, last, count);
         const std::size_t end = line.find('@', at + 8);
         if (error != std::errc{} || stop == last || *stop != ' ' || end == std::string::npos ||
@@ -575,8 +578,8 @@ void expandRepeats(std::string& line, std::size_t longest) {
         }
         std::string repeated;
         if (!text.empty()) {
-            repeated.reserve(text.size() * count);
-            for (std::size_t i = 0; i < count; ++i) {
+            repeated.reserve(text.size() * static_cast<std::size_t>(count));
+            for (std::uint64_t i = 0; i < count; ++i) {
                 repeated += text;
             }
         }
@@ -598,7 +601,7 @@ bool isValidUtf8(std::string_view text) {
 
 std::optional<float> readTwips(std::string_view text) {
     float value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    const auto [end, error] = rules::fromChars(text.data(), text.data() + text.size(), value);
     if (error != std::errc{} || end != text.data() + text.size() || !std::isfinite(value)) {
         return std::nullopt;
     }

@@ -8,7 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/common.sh
 
-need_packages "${BUILD_PACKAGES[@]}" "${BENCH_PACKAGES[@]}"
+need_packages "${BUILD_PACKAGES[@]}" "${BENCH_PACKAGES[@]}" "${BROWSER_PACKAGES[@]}"
 configure_and_build build-bench -DWAGE_TAX_BUILD_BENCH=ON
 results=build-bench/results
 rm -rf "$results"
@@ -32,5 +32,14 @@ say "Key releases and a paste in Text1 on the real widgets, offscreen platform"
 build-bench/bench/key-release-bench "$results/key_release.json"
 say "Start-up: the calculator against the reference window, on a private Xvfb"
 bench/startup --build build-bench --json "$results/startup.json"
+# The page, where the web build has made it (bash scripts/web.sh, or cmake --preset web and
+# cmake --build --preset web --target site), and where the browser player was built.
+if [ -f build-web/site/index.html ] && [ -f build-bench/web/player/page_bench.mjs ]; then
+    say "The page in headless Chromium: cold loads, and key releases in Text1 to the repaint"
+    node build-bench/web/player/page_bench.mjs build-web/site "$(command -v chromium)" \
+        "$results/page.json"
+else
+    say "No figures of the page: build it first (bash scripts/web.sh)"
+fi
 say "Figures against their targets ($(nproc) cores, $(date -u +%Y-%m-%d))"
 bench/summarize "$results"

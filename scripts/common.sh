@@ -63,6 +63,13 @@ mapfile -t FONT_PACKAGES <"$(dirname "${BASH_SOURCE[0]}")/../packaging/font-pack
 BUILD_PACKAGES=(g++ cmake ninja-build libgtest-dev libgmock-dev qt6-base-dev
                 qt6-base-private-dev libgl-dev "${FONT_PACKAGES[@]}" fontconfig librsvg2-bin)
 
+# The number readers and writers every build compiles in, header-only: fast_float and fmt.
+BUILD_PACKAGES+=(libfast-float-dev libfmt-dev)
+
+# What the web edition's build and tests need besides: emscripten (with Node.js, which runs the
+# tests, and node-acorn, which its optimiser needs) and GoogleTest's sources to build for it.
+WEB_PACKAGES=(emscripten nodejs node-acorn googletest)
+
 # What the fuzzers need besides: clang with libFuzzer and the sanitizers' runtimes.
 FUZZ_PACKAGES=(clang-14 libclang-rt-14-dev)
 
@@ -109,3 +116,14 @@ configure_and_build() {
     say "Building in $1/"
     cmake --build "$1"
 }
+
+# What the calculator's page needs besides: fontTools with brotli, which cut its faces down and
+# write them as WOFF2, and Python's web server, which serves it.
+WEB_PACKAGES+=(python3-fonttools python3-brotli python3)
+
+# What the browser player needs besides: Chromium, and node with npm, which install and run its
+# driver. node and npm may come from elsewhere than Debian (NodeSource, say): only where the
+# commands are missing are Debian's packages installed.
+BROWSER_PACKAGES=(chromium)
+command -v node >/dev/null || BROWSER_PACKAGES+=(nodejs)
+command -v npm >/dev/null || BROWSER_PACKAGES+=(npm)

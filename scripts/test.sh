@@ -103,7 +103,7 @@ windows_suite() {
 }
 
 need_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${FUZZ_PACKAGES[@]}" \
-    "${WINDOWS_PACKAGES[@]}" "${CHECK_PACKAGES[@]}"
+    "${WINDOWS_PACKAGES[@]}" "${CHECK_PACKAGES[@]}" "${WEB_PACKAGES[@]}" "${BROWSER_PACKAGES[@]}"
 rm -rf "$kLogs"
 mkdir -p "$kLogs"
 
@@ -112,6 +112,8 @@ check clang-format clang-format --dry-run --Werror "${sources[@]}"
 mapfile -t scripts < <(shell_scripts)
 check shellcheck shellcheck -x "${scripts[@]}"
 
+suite web       # the page, and the rules' and window's tests under Node.js; first, so that
+                # the builds below play every scenario on that page in Chromium too
 suite default   # the program and every test
 suite sanitize  # again under AddressSanitizer and UndefinedBehaviorSanitizer
 suite fuzz      # the fuzzers over their corpora and a short search

@@ -1,5 +1,7 @@
 #include "rules/amount.h"
 
+#include "rules/number_text.h"
+
 #include <gtest/gtest.h>
 
 #include <charconv>
@@ -168,9 +170,7 @@ TEST(ShowAmount, ShowsTheLargestDoubleInFull) {
 // half away from zero at two places by hand, as plain text ("-1080.02").
 std::string referenceCentsText(double x) {
     char buffer[2000];
-    const auto end =
-        std::to_chars(buffer, buffer + sizeof buffer, std::fabs(x), std::chars_format::fixed, 1100)
-            .ptr;
+    const auto end = rules::toCharsFixed(buffer, buffer + sizeof buffer, std::fabs(x), 1100).ptr;
     std::string digits(buffer, end);
     const std::size_t point = digits.find('.');
     std::string kept = digits.substr(0, point) + digits.substr(point + 1, 2);
@@ -193,7 +193,7 @@ std::string referenceCentsText(double x) {
 double referenceRoundCents(double x) {
     const std::string text = referenceCentsText(x);
     double rounded = 0;
-    std::from_chars(text.data(), text.data() + text.size(), rounded);
+    rules::fromChars(text.data(), text.data() + text.size(), rounded);
     return x < 0 ? -std::fabs(rounded) : rounded;
 }
 

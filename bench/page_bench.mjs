@@ -1,0 +1,242 @@
+// The calculator's page in headless Chromium: what a cold load transfers, with and without
+// brotli; how long from navigation to the window drawn and to the first result after a key
+// release; and how long from a key release to the results repainted. Input goes through the
+// DevTools protocol, as a user's does; times are the page's own (performance.now and the
+// events' time stamps), "painted" meaning the frame after the change has been drawn.
+//
+//   node page_bench.mjs SITE_FOLDER CHROMIUM RESULTS_JSON
+//
+// Prints each figure against its target and writes them all as JSON. Nothing fails on a slow
+// figure: a benchmark measures, it does not test.
+import { createServer } from "node:http";
+import { mkdtemp, readFile, rm, writeFile } from "node:fs/promises";
+import { tmpdir } from "node:os";
+import { extname, join, resolve, sep } from "node:path";
+import { brotliCompressSync, constants } from "node:zlib";
+
+import puppeteer from "puppeteer-core";
+
+const [siteArgument, chromium, resultsFile] = process.argv.slice(2);
+const site = resolve(siteArgument ?? ".");
+const kLoads = 15; // cold loads, each in a fresh browser context, cache off
+const kReleases = 200; // key releases timed in Text1
+
+const kTypes = {
+  ".html": "text/html; charset=utf-8",
+  ".js": "text/javascript; charset=utf-8",
+  ".css": "text/css; charset=utf-8",
+  ".wasm": "application/wasm",
+  ".svg": "image/svg+xml",
+  ".woff2": "font/woff2",
+};
+
+// The site as a static server sends it: as it is, or with brotli (quality 11, as a server
+// compresses files once ahead of time) where the browser accepts it and it gets smaller.
+const compressed = new Map();
+function serve(brotli) {
+  return createServer(async (request, response) => {
+    let path;
+    try {
+      path = decodeURIComponent(new URL(request.url, "http://127.0.0.1").pathname);
+    } catch {
+      response.writeHead(400).end(); // a malformed address
+      return;
+    }
+    const file = resolve(site, "." + (path.endsWith("/") ? path + "index.html" : path));
+    if (!file.startsWith(site + sep)) {
+      response.writeHead(404).end();
+      return;
+    }
+    let body;
+    try {
+      body = await readFile(file);
+    } catch {
+      response.writeHead(404).end();
+      return;
+    }
+    const headers = { "Content-Type": kTypes[extname(file)] ?? "application/octet-stream", "Cache-Control": "no-store" };
+    if (brotli && /\bbr\b/.test(request.headers["accept-encoding"] ?? "")) {
+      if (!compressed.has(file)) {
+        compressed.set(file, brotliCompressSync(body, { params: { [constants.BROTLI_PARAM_QUALITY]: 11 } }));
+      }
+      const packed = compressed.get(file);
+      if (packed.length < body.length) {
+        body = packed;
+        headers["Content-Encoding"] = "br";
+      }
+    }
+    headers["Content-Length"] = body.length;
+    response.writeHead(200, headers).end(body);
+  });
+}
+
+const median = (values) => {
+  const sorted = [...values].sort((a, b) => a - b);
+  const middle = Math.floor(sorted.length / 2);
+  return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
+};
+
+// In the page: the time of each key release and of the frame painted after it.
+function timeReleases() {
+  window.benchReleases = [];
+  window.benchPresses = [];
+  window.addEventListener("keydown", (event) => window.benchPresses.push(event.timeStamp));
+  window.addEventListener("keyup", (event) => {
+    const released = event.timeStamp;
+    requestAnimationFrame(() =>
+      setTimeout(() => window.benchReleases.push({ released, painted: performance.now() })),
+    );
+  });
+}
+
+async function typeKey(session, key, code, keyCode, text = "") {
+  await session.send("Input.dispatchKeyEvent", { type: text ? "keyDown" : "rawKeyDown", key, code, text, windowsVirtualKeyCode: keyCode });
+  await session.send("Input.dispatchKeyEvent", { type: "keyUp", key, code, windowsVirtualKeyCode: keyCode });
+}
+
+const typeDigit = (session, digit) => typeKey(session, digit, `Digit${digit}`, 48 + Number(digit), digit);
+
+async function releasesPainted(page, count) {
+  await page.waitForFunction((n) => window.benchReleases.length >= n, { timeout: 20000 }, count);
+  return page.evaluate(() => window.benchReleases);
+}
+
+// One cold load: bytes over the wire, navigation to the window drawn, to the first result.
+async function coldLoad(browser, address) {
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  await page.setViewport({ width: 1024, height: 640 });
+  const session = await page.createCDPSession();
+  await session.send("Network.enable");
+  await session.send("Network.setCacheDisabled", { cacheDisabled: true });
+  await session.send("Emulation.setFocusEmulationEnabled", { enabled: true });
+  const bytes = new Map();
+  const urls = new Map();
+  session.on("Network.responseReceived", (event) => urls.set(event.requestId, event.response.url));
+  session.on("Network.loadingFinished", (event) => bytes.set(event.requestId, event.encodedDataLength));
+  await page.evaluateOnNewDocument(timeReleases);
+  await page.goto(address, { waitUntil: "load" });
+  await page.waitForFunction(() => performance.getEntriesByName("calculator-drawn").length > 0, { timeout: 20000 });
+  await typeDigit(session, "5");
+  const [first] = await releasesPainted(page, 1);
+  const drawn = await page.evaluate(() => performance.getEntriesByName("calculator-drawn")[0].startTime);
+  // The transfers that finish after the load (none, so far) are counted too.
+  await new Promise((done) => setTimeout(done, 50));
+  const files = {};
+  for (const [id, length] of bytes) {
+    files[new URL(urls.get(id) ?? "", address).pathname] = length;
+  }
+  await context.close();
+  return { drawn, firstResult: first.painted, files, total: Object.values(files).reduce((a, b) => a + b, 0) };
+}
+
+async function main() {
+  const profile = await mkdtemp(join(tmpdir(), "page-bench-"));
+  const args = ["--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
+                "--disable-component-update", "--disable-sync", `--user-data-dir=${profile}`];
+  if (process.getuid && process.getuid() === 0) {
+    args.push("--no-sandbox");
+  }
+  args.push("about:blank"); // the first tab opens on nothing, and loads nothing
+  const browser = await puppeteer.launch({ executablePath: chromium, ignoreDefaultArgs: true, args, pipe: true });
+  const results = {};
+  try {
+    for (const brotli of [false, true]) {
+      const server = serve(brotli);
+      await new Promise((done) => server.listen(0, "127.0.0.1", done));
+      const address = `http://127.0.0.1:${server.address().port}/`;
+      await coldLoad(browser, address); // a warm-up of the browser itself
+      const loads = [];
+      for (let i = 0; i < kLoads; ++i) {
+        loads.push(await coldLoad(browser, address));
+      }
+      results[brotli ? "brotli" : "plain"] = {
+        bytes: loads[0].total,
+        files: loads[0].files,
+        drawnMs: median(loads.map((load) => load.drawn)),
+        firstResultMs: median(loads.map((load) => load.firstResult)),
+      };
+      server.close();
+    }
+
+    // Key releases in Text1, one after another, each timed to its repaint.
+    const server = serve(false);
+    await new Promise((done) => server.listen(0, "127.0.0.1", done));
+    const page = await browser.newPage();
+    await page.setViewport({ width: 1024, height: 640 });
+    const session = await page.createCDPSession();
+    await session.send("Emulation.setFocusEmulationEnabled", { enabled: true });
+    await page.evaluateOnNewDocument(timeReleases);
+    await page.goto(`http://127.0.0.1:${server.address().port}/`, { waitUntil: "load" });
+    await page.waitForFunction(() => performance.getEntriesByName("calculator-drawn").length > 0);
+    // Eight digits typed, then eight backspaces, and again: a wage of a sensible length.
+    for (let i = 0; i < kReleases; ++i) {
+      if (i % 16 < 8) {
+        await typeDigit(session, String((i * 7) % 10));
+      } else {
+        await typeKey(session, "Backspace", "Backspace", 8);
+      }
+      await releasesPainted(page, i + 1); // one at a time, as a person types
+    }
+    const releases = await releasesPainted(page, kReleases);
+    const spans = releases.map((r) => r.painted - r.released);
+    results.keyRelease = { releases: kReleases, medianMs: median(spans), maxMs: Math.max(...spans) };
+
+    // A million digits pasted into Text1 with Ctrl+V: from Ctrl going down to the results of
+    // the last release (Ctrl's) repainted.
+    const pressesBefore = await page.evaluate(() => window.benchPresses.length);
+    const control = { key: "Control", code: "ControlLeft", windowsVirtualKeyCode: 17, modifiers: 2 };
+    const v = { key: "v", code: "KeyV", windowsVirtualKeyCode: 86, modifiers: 2 };
+    await session.send("Input.dispatchKeyEvent", { type: "rawKeyDown", ...control });
+    await session.send("Input.dispatchKeyEvent", { type: "rawKeyDown", ...v });
+    await session.send("Input.insertText", { text: "9".repeat(1000000) });
+    await session.send("Input.dispatchKeyEvent", { type: "keyUp", ...v });
+    await session.send("Input.dispatchKeyEvent", { type: "keyUp", ...control, modifiers: 0 });
+    const pasted = await releasesPainted(page, kReleases + 2);
+    const pressed = await page.evaluate((n) => window.benchPresses[n], pressesBefore);
+    results.paste = { characters: 1000000, ms: pasted[kReleases + 1].painted - pressed };
+
+    // The same paste into a bare text field of the same size and face, with no calculator:
+    // how much of it is the browser's own.
+    await page.goto("about:blank");
+    await page.setContent(
+      '<input id="bare" style="position:absolute;left:168px;top:80px;width:447px;height:49px;' +
+        'font:26.25pt serif;text-align:right">',
+    );
+    await page.evaluate(timeReleases);
+    await page.focus("#bare");
+    await session.send("Input.dispatchKeyEvent", { type: "rawKeyDown", ...control });
+    await session.send("Input.dispatchKeyEvent", { type: "rawKeyDown", ...v });
+    await session.send("Input.insertText", { text: "9".repeat(1000000) });
+    await session.send("Input.dispatchKeyEvent", { type: "keyUp", ...v });
+    await session.send("Input.dispatchKeyEvent", { type: "keyUp", ...control, modifiers: 0 });
+    const bare = await releasesPainted(page, 2);
+    const barePressed = await page.evaluate(() => window.benchPresses[0]);
+    results.paste.bareFieldMs = bare[1].painted - barePressed;
+    server.close();
+  } finally {
+    await browser.close();
+    await rm(profile, { recursive: true, force: true });
+  }
+
+  await writeFile(resultsFile, JSON.stringify(results, null, 2) + "\n");
+  const kb = (bytes) => `${(bytes / 1024).toFixed(1)} KB`;
+  const ms = (value) => `${value.toFixed(1)} ms`;
+  const rows = [
+    ["cold load, bytes transferred, brotli", "< 250 KB", kb(results.brotli.bytes), results.brotli.bytes < 250 * 1024],
+    ["cold load, bytes transferred, no compression", "", kb(results.plain.bytes), true],
+    ["navigation to window drawn (median of 15 cold loads)", "< 150 ms", ms(results.brotli.drawnMs), results.brotli.drawnMs < 150],
+    ["navigation to first result after a key release", "", ms(results.brotli.firstResultMs), true],
+    [`key release to results repainted (median of ${kReleases})`, "< 16 ms", ms(results.keyRelease.medianMs), results.keyRelease.medianMs < 16],
+    ["key release to results repainted, slowest", "", ms(results.keyRelease.maxMs), true],
+    ["1,000,000-character paste (Ctrl+V) into Text1 to repainted", "", ms(results.paste.ms), true],
+    ["the same paste into a bare text field", "", ms(results.paste.bareFieldMs), true],
+  ];
+  console.log("| figure | target | measured | within |\n| --- | --- | --- | --- |");
+  for (const [name, target, measured, within] of rows) {
+    console.log(`| ${name} | ${target} | ${measured} | ${target ? (within ? "yes" : "NO") : ""} |`);
+  }
+  console.log("\nbytes by file, brotli:", JSON.stringify(results.brotli.files));
+}
+
+main();

@@ -1,0 +1,583 @@
+#include "web/player/browser_user.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <sstream>
+
+extern char** environ;
+
+namespace web_player {
+
+using window::Control;
+namespace layout = window::layout;
+using scenario::Key;
+using scenario::KeyStroke;
+using scenario::Spot;
+
+namespace {
+
+// ---- Texts on the wire: hexadecimal UTF-8, so that no text needs escaping -------------------
+
+std::string toHex(std::string_view text) {
+    constexpr char kDigits[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(text.size() * 2);
+    for (const char ch : text) {
+        const auto byte = static_cast<unsigned char>(ch);
+        out += kDigits[byte >> 4];
+        out += kDigits[byte & 0xF];
+    }
+    return out;
+}
+
+std::string fromHex(std::string_view hex) {
+    std::string out;
+    if (hex == "-") {
+        return out;
+    }
+    out.reserve(hex.size() / 2);
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
+        unsigned value = 0;
+        std::from_chars(hex.data() + i, hex.data() + i + 2, value, 16);
+        out += static_cast<char>(value);
+    }
+    return out;
+}
+
+// A JSON string of ASCII text: the key names and selectors that the player itself writes.
+std::string quoted(std::string_view ascii) {
+    std::string out = "\"";
+    for (const char ch : ascii) {
+        if (ch == '"' || ch == '\\') {
+            out += '\\';
+        }
+        out += ch;
+    }
+    return out + "\"";
+}
+
+std::string number(double value) {
+    char buffer[32];
+    return std::string(buffer, std::to_chars(buffer, buffer + sizeof buffer, value).ptr);
+}
+
+double readDouble(std::string_view text) {
+    double value = 0;
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    return value;
+}
+
+// A double from the 16 hexadecimal digits of its bits.
+double fromBits(std::string_view hex) {
+    std::uint64_t bits = 0;
+    std::from_chars(hex.data(), hex.data() + hex.size(), bits, 16);
+    double value = 0;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+// A control character typed inserts nothing on the desktop: its key goes down and up with
+// no text, as a key that writes nothing.
+bool insertsNothing(std::string_view character) {
+    const auto lead = static_cast<unsigned char>(character.front());
+    const bool c1 =
+        character.size() == 2 && lead == 0xC2 && static_cast<unsigned char>(character[1]) < 0xA0;
+    return lead < 0x20 || lead == 0x7F || c1;
+}
+
+// The modifier bits of the DevTools protocol's key and mouse events.
+constexpr int kControl = 2;
+constexpr int kShift = 8;
+
+// A key as the browser names it: its key value, its place on the keyboard, its Windows key
+// code, and the text it types as it goes down.
+struct BrowserKey {
+    std::string key;
+    std::string code;
+    int keyCode = 0;
+    std::string text;
+};
+
+BrowserKey browserKey(const KeyStroke& stroke) {
+    switch (stroke.key) {
+        case Key::Character: {
+            const std::string& character = stroke.text;
+            if (character.empty() || insertsNothing(character)) {
+                return {"Unidentified", "", 0, ""};
+            }
+            const bool ctrl = (stroke.modifiers & scenario::kCtrl) != 0;
+            if (character.size() == 1) {
+                const char ch = character[0];
+                if ((ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z')) {
+                    const char upper = ch >= 'a' ? static_cast<char>(ch - 32) : ch;
+                    // With Ctrl held a letter is a shortcut, and types nothing.
+                    return {character, std::string("Key") + upper, upper, ctrl ? "" : character};
+                }
+                if (ch >= '0' && ch <= '9') {
+                    return {character, std::string("Digit") + ch, ch, ctrl ? "" : character};
+                }
+            }
+            return {character, "", 0, ctrl ? "" : character};
+        }
+        case Key::Return: return {"Enter", "Enter", 13, "\r"};
+        case Key::Escape: return {"Escape", "Escape", 27, ""};
+        case Key::Space: return {" ", "Space", 32, " "};
+        case Key::Tab: return {"Tab", "Tab", 9, ""};
+        case Key::Backspace: return {"Backspace", "Backspace", 8, ""};
+        case Key::Delete: return {"Delete", "Delete", 46, ""};
+        case Key::Home: return {"Home", "Home", 36, ""};
+        case Key::End: return {"End", "End", 35, ""};
+        case Key::Left: return {"ArrowLeft", "ArrowLeft", 37, ""};
+        case Key::Right: return {"ArrowRight", "ArrowRight", 39, ""};
+        case Key::Up: return {"ArrowUp", "ArrowUp", 38, ""};
+        case Key::Down: return {"ArrowDown", "ArrowDown", 40, ""};
+        case Key::PageUp: return {"PageUp", "PageUp", 33, ""};
+        case Key::PageDown: return {"PageDown", "PageDown", 34, ""};
+        case Key::Ctrl: return {"Control", "ControlLeft", 17, ""};
+    }
+    return {"Unidentified", "", 0, ""};
+}
+
+// The control's field on the page: the element the user types into.
+std::string fieldSelector(Control box) {
+    return box == Control::Combo1 ? "#Combo1-field" : "#" + std::string(window::controlName(box));
+}
+
+}  // namespace
+
+// ---- The driver ------------------------------------------------------------------------------
+
+Driver::Driver(const Launch& launch) {
+    int toChild[2];
+    int fromChild[2];
+    if (pipe2(toChild, O_CLOEXEC) != 0 || pipe2(fromChild, O_CLOEXEC) != 0) {
+        m_error = "cannot make the pipes to the driver";
+        return;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, toChild[0], STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, fromChild[1], STDOUT_FILENO);
+    const std::string width = std::to_string(launch.width);
+    const std::string height = std::to_string(launch.height);
+    // A fixed argument vector, no shell.
+    std::vector<std::string> arguments{launch.node,     launch.script, launch.site,
+                                       launch.chromium, width,         height};
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) {
+        argv.push_back(argument.data());
+    }
+    argv.push_back(nullptr);
+    const int spawned =
+        posix_spawn(&m_child, launch.node.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(toChild[0]);
+    close(fromChild[1]);
+    if (spawned != 0) {
+        close(toChild[1]);
+        close(fromChild[0]);
+        m_child = -1;
+        m_error = "cannot start " + launch.node + ": " + std::strerror(spawned);
+        return;
+    }
+    m_toDriver = fdopen(toChild[1], "w");
+    m_fromDriver = fdopen(fromChild[0], "r");
+    const std::string first = readLine();
+    m_ready = first == "ready";
+    if (!m_ready) {
+        m_error = first.empty() ? "the driver ended before the page was up" : first;
+    }
+}
+
+Driver::~Driver() {
+    if (m_toDriver != nullptr) {
+        std::fclose(m_toDriver);  // the end of the requests: the driver closes the browser
+    }
+    if (m_fromDriver != nullptr) {
+        std::fclose(m_fromDriver);
+    }
+    if (m_child > 0) {
+        int status = 0;
+        waitpid(m_child, &status, 0);
+    }
+}
+
+std::string Driver::readLine() {
+    std::string line;
+    if (m_fromDriver == nullptr) {
+        return line;
+    }
+    char buffer[65536];
+    while (std::fgets(buffer, sizeof buffer, m_fromDriver) != nullptr) {
+        line += buffer;
+        if (!line.empty() && line.back() == '\n') {
+            line.pop_back();
+            return line;
+        }
+    }
+    return line;
+}
+
+std::string Driver::request(std::string_view json) {
+    if (!m_ready) {
+        return "error the page is not up";
+    }
+    std::fwrite(json.data(), 1, json.size(), m_toDriver);
+    std::fputc('\n', m_toDriver);
+    std::fflush(m_toDriver);
+    std::string answer = readLine();
+    if (answer.empty()) {
+        answer = "error the driver ended";
+    }
+    if (answer.rfind("error", 0) == 0) {
+        m_ready = false;
+        m_error = answer.substr(std::min<std::size_t>(answer.size(), 6));
+    }
+    return answer;
+}
+
+// ---- Reading the page ------------------------------------------------------------------------
+
+PageState BrowserUser::read() {
+    PageState page;
+    std::istringstream words(m_driver.request(R"({"op":"state"})"));
+    std::string word;
+    words >> word;  // "state"
+    words >> word;
+    page.closed = word != "open";
+    auto& state = page.window;
+    if (!page.closed) {
+        for (auto& box : state.boxes) {
+            std::string text;
+            std::string green;
+            std::string enabled;
+            std::string flat;
+            words >> text >> green >> enabled >> flat;
+            box.text = fromHex(text);
+            box.background = green == "1" ? window::Background::InputGreen
+                                          : window::Background::WindowBackground;
+            box.enabled = enabled == "1";
+            box.look = flat == "1" ? window::Look::Flat : window::Look::ThreeD;
+        }
+        std::string combo;
+        std::string label;
+        std::string focus;
+        words >> combo >> label >> focus;
+        state.combo1 = fromHex(combo);
+        state.label2 = fromHex(label);
+        for (const auto& control : layout::kControls) {
+            if (window::controlName(control.control) == focus) {
+                state.focus = control.control;
+            }
+        }
+        std::string left;
+        std::string top;
+        std::string frameLeft;
+        std::string frameTop;
+        words >> left >> top >> frameLeft >> frameTop;
+        page.frameLeftPixels = static_cast<float>(readDouble(frameLeft));
+        page.frameTopPixels = static_cast<float>(readDouble(frameTop));
+        if (left != "-" && top != "-") {
+            const auto askedLeft = static_cast<float>(readDouble(left));
+            const auto askedTop = static_cast<float>(readDouble(top));
+            // The frame stands on whole pixels; where its place is the one Load asked for, on
+            // that grid, the twips asked for are shown, and otherwise the place it has.
+            const bool asked = std::lround(askedLeft / 15) == std::lround(page.frameLeftPixels) &&
+                               std::lround(askedTop / 15) == std::lround(page.frameTopPixels);
+            state.placed = asked ? scenario::WindowState::Place{askedLeft, askedTop}
+                                 : scenario::WindowState::Place{page.frameLeftPixels * 15,
+                                                                page.frameTopPixels * 15};
+        }
+        std::string open;
+        std::string message;
+        words >> open >> message;
+        if (open == "1") {
+            state.open = fromHex(message);
+        }
+    }
+    std::string value;
+    for (double* working : {&state.values.gain, &state.values.c, &state.values.t, &state.values.m,
+                            &state.values.income}) {
+        if (words >> value) {
+            *working = fromBits(value);
+        }
+    }
+    return page;
+}
+
+bool BrowserUser::closed() {
+    if (!m_driver.ready() || m_closed) {
+        return true;
+    }
+    state();  // also what the window shows, kept for when it is gone
+    return m_closed;
+}
+
+scenario::WindowState BrowserUser::state() {
+    if (!m_driver.ready()) {
+        return m_last;
+    }
+    PageState page = read();
+    if (!m_driver.ready()) {
+        return m_last;  // the browser failed: the run ends with its error
+    }
+    if (page.closed) {
+        // The window is gone from the page: what it showed last, and the form's values.
+        m_closed = true;
+        m_last.values = page.window.values;
+        m_last.open.reset();
+    } else {
+        m_last = page.window;
+    }
+    m_last.closed = m_closed;
+    m_last.messages = m_messages;
+    return m_last;
+}
+
+// ---- Input -----------------------------------------------------------------------------------
+
+void BrowserUser::input(const std::string& json) {
+    if (m_driver.ready() && !m_closed) {
+        std::istringstream words(m_driver.request(json));
+        std::string ok;
+        std::string shown;
+        std::string text;
+        words >> ok >> shown >> text;
+        if (ok == "ok" && shown != "-" && !shown.empty() && shown != m_noted) {
+            m_noted = shown;
+            m_messages.push_back(fromHex(text));
+        }
+    }
+}
+
+BrowserUser::Rect BrowserUser::rect(std::string_view selector) {
+    std::istringstream words(
+        m_driver.request(R"({"op":"rect","selector":)" + quoted(selector) + "}"));
+    std::string word;
+    Rect found;
+    words >> word;
+    if (word == "rect") {
+        std::string left;
+        std::string top;
+        std::string right;
+        std::string bottom;
+        std::string shown;
+        words >> left >> top >> right >> bottom >> shown;
+        found = {readDouble(left), readDouble(top), readDouble(right), readDouble(bottom),
+                 shown == "1"};
+    }
+    return found;
+}
+
+std::optional<BrowserUser::Point> BrowserUser::pointOf(const Spot& spot) {
+    Rect at;
+    switch (spot.kind) {
+        case Spot::Kind::EndOfText:
+        case Spot::Kind::TopOfField: {
+            // Text boxes are right-aligned and Combo1's field left-aligned; a click just
+            // inside the right edge of either, near the bottom, lands after the last
+            // character; near the top, away from it, a click starts a new series.
+            at = rect(fieldSelector(spot.control));
+            if (!at.shown) {
+                return std::nullopt;
+            }
+            return Point{at.right - 3,
+                         spot.kind == Spot::Kind::EndOfText ? at.bottom - 3 : at.top + 3};
+        }
+        case Spot::Kind::Button:
+            at = rect("#" + std::string(window::controlName(spot.control)));
+            break;
+        case Spot::Kind::ListArrow: at = rect("#Combo1 .combo-arrow"); break;
+        case Spot::Kind::ListEntry:
+            at = rect("#Combo1-list > li:nth-child(" + std::to_string(spot.index + 1) + ")");
+            break;
+        case Spot::Kind::MenuTitle:
+            if (spot.index >= layout::kMenuItems.size()) {
+                return std::nullopt;
+            }
+            at = rect("#menu-" + std::string(layout::kMenuItems[spot.index].menu.name));
+            break;
+        case Spot::Kind::MenuItem:
+            if (spot.index >= layout::kMenuItems.size()) {
+                return std::nullopt;
+            }
+            at = rect("#" + std::string(layout::kMenuItems[spot.index].name));
+            break;
+        case Spot::Kind::ContextItem: {
+            constexpr std::string_view kActions[] = {"Undo",  "Redo",   "Cut",      "Copy",
+                                                     "Paste", "Delete", "SelectAll"};
+            if (spot.index >= std::size(kActions)) {
+                return std::nullopt;
+            }
+            at = rect("#context-" + std::string(kActions[spot.index]));
+            break;
+        }
+        case Spot::Kind::MessageOk: at = rect("#message-ok"); break;
+    }
+    if (!at.shown) {
+        return std::nullopt;
+    }
+    return at.centre();
+}
+
+void BrowserUser::key(bool down, const KeyStroke& stroke) {
+    const BrowserKey key = browserKey(stroke);
+    int modifiers = 0;
+    if ((stroke.modifiers & scenario::kCtrl) != 0 && !(stroke.key == Key::Ctrl && !down)) {
+        modifiers |= kControl;
+    }
+    if ((stroke.modifiers & scenario::kShift) != 0) {
+        modifiers |= kShift;
+    }
+    std::string json = std::string(R"({"op":)") + (down ? "\"keyDown\"" : "\"keyUp\"") +
+                       R"(,"keyHex":)" + quoted(toHex(key.key)) + R"(,"code":)" + quoted(key.code) +
+                       R"(,"keyCode":)" + std::to_string(key.keyCode) + R"(,"modifiers":)" +
+                       std::to_string(modifiers);
+    if (down) {
+        json += R"(,"hex":)" + quoted(toHex(key.text));
+    }
+    input(json + "}");
+}
+
+void BrowserUser::press(const KeyStroke& stroke) {
+    if (!closed()) {
+        key(true, stroke);
+    }
+}
+
+void BrowserUser::release(const KeyStroke& stroke) {
+    if (!closed()) {
+        key(false, stroke);
+    }
+}
+
+void BrowserUser::commit(std::string_view text) {
+    if (!closed()) {
+        input(R"({"op":"insertText","hex":)" + quoted(toHex(text)) + "}");
+    }
+}
+
+void BrowserUser::mouse(std::string_view type, Point at, std::string_view button, int clickCount,
+                        bool held) {
+    input(R"({"op":"mouse","type":)" + quoted(type) + R"(,"x":)" + number(at.x) + R"(,"y":)" +
+          number(at.y) + R"(,"button":)" + quoted(button) + R"(,"clickCount":)" +
+          std::to_string(clickCount) + R"(,"held":)" + (held ? "true" : "false") + "}");
+}
+
+void BrowserUser::clicks(Point at, std::string_view button, int count) {
+    mouse("move", at, button);
+    for (int click = 1; click <= count; ++click) {
+        mouse("press", at, button, click);
+        mouse("release", at, button, click);
+    }
+}
+
+bool BrowserUser::cursorAtTheEnd(Control box) {
+    std::istringstream words(
+        m_driver.request(R"({"op":"caret","selector":)" + quoted(fieldSelector(box)) + "}"));
+    std::string word;
+    std::string start;
+    std::string end;
+    std::string length;
+    std::string focused;
+    words >> word >> start >> end >> length >> focused;
+    return word != "caret" || focused != "1" || (start == length && end == length);
+}
+
+void BrowserUser::clickAtTheEnd(Control box, Point first) {
+    // Where the text runs right to left (a right-to-left mark in it, say), its end is not
+    // drawn at the right edge: the user looks for it along the field and clicks again.
+    const Rect field = rect(fieldSelector(box));
+    constexpr int kSpots = 24;
+    for (int spot = 0; spot <= kSpots && !cursorAtTheEnd(box); ++spot) {
+        clicks({field.left + 3 + (field.right - field.left - 6) * spot / kSpots, first.y}, "left",
+               1);
+    }
+    if (!cursorAtTheEnd(box)) {
+        // A text longer than the field, scrolled away from its end: the user drags from the
+        // field far past its right edge, which brings the end into view, and clicks there.
+        mouse("press", first, "left");
+        mouse("move", {field.right + 2000, first.y}, "left", 1, true);
+        mouse("release", {field.right + 2000, first.y}, "left");
+        clicks(first, "left", 1);
+    }
+}
+
+void BrowserUser::click(const Spot& spot) {
+    if (closed()) {
+        return;
+    }
+    const auto at = pointOf(spot);
+    if (!at) {
+        return;
+    }
+    clicks(*at, "left", 1);
+    if (spot.kind == Spot::Kind::EndOfText) {
+        clickAtTheEnd(spot.control, *at);
+    }
+}
+
+void BrowserUser::tripleClick(const Spot& spot) {
+    if (closed()) {
+        return;
+    }
+    if (const auto at = pointOf(spot)) {
+        clicks(*at, "left", 3);
+    }
+}
+
+void BrowserUser::rightClick(const Spot& spot) {
+    if (closed()) {
+        return;
+    }
+    if (const auto at = pointOf(spot)) {
+        clicks(*at, "right", 1);
+    }
+}
+
+void BrowserUser::wheel(const Spot& spot, scenario::Way way) {
+    if (closed()) {
+        return;
+    }
+    if (const auto at = pointOf(spot)) {
+        input(R"({"op":"wheel","x":)" + number(at->x) + R"(,"y":)" + number(at->y) +
+              R"(,"deltaY":)" + (way == scenario::Way::Up ? "-120" : "120") + "}");
+    }
+}
+
+void BrowserUser::drop(const Spot& spot, std::string_view text) {
+    if (closed()) {
+        return;
+    }
+    if (const auto at = pointOf(spot)) {
+        input(R"({"op":"drop","x":)" + number(at->x) + R"(,"y":)" + number(at->y) + R"(,"hex":)" +
+              quoted(toHex(text)) + "}");
+    }
+}
+
+void BrowserUser::setClipboard(std::string_view text) {
+    if (!closed()) {
+        input(R"({"op":"clipboard","hex":)" + quoted(toHex(text)) + "}");
+    }
+}
+
+void BrowserUser::closeFrame(scenario::Frame frame) {
+    if (closed()) {
+        return;
+    }
+    // The frame's close button; while a message box is open, the page behind it takes no
+    // click.
+    const Rect button = rect(frame == scenario::Frame::Main ? "#close" : "#message-close");
+    if (button.shown) {
+        clicks(button.centre(), "left", 1);
+    }
+}
+
+}  // namespace web_player

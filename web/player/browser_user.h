@@ -1,0 +1,123 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "scenario/language.h"
+
+// The browser player: the scenario language played on the calculator's page in headless
+// Chromium, with input through the browser's own input path.
+namespace web_player {
+
+// The driver (driver.mjs under node): one child process, one request a line on its standard
+// input and one answer a line on its standard output.
+class Driver {
+public:
+    struct Launch {
+        std::string node;
+        std::string script;
+        std::string site;
+        std::string chromium;
+        int width;  // the viewport, in CSS pixels
+        int height;
+    };
+
+    // Starts the driver and waits until the page is up; `error()` says why it is not.
+    explicit Driver(const Launch& launch);
+    ~Driver();
+    Driver(const Driver&) = delete;
+    Driver& operator=(const Driver&) = delete;
+
+    bool ready() const { return m_ready; }
+    const std::string& error() const { return m_error; }
+
+    // Sends one request and gives its answer; an answer starting "error" ends the run.
+    std::string request(std::string_view json);
+
+private:
+    std::string readLine();
+
+    pid_t m_child = -1;
+    std::FILE* m_toDriver = nullptr;
+    std::FILE* m_fromDriver = nullptr;
+    bool m_ready = false;
+    std::string m_error;
+};
+
+// The page's state as the driver reads it from the elements.
+struct PageState {
+    bool closed = false;
+    scenario::WindowState window;
+    float frameLeftPixels = 0;
+    float frameTopPixels = 0;
+};
+
+// The user's primitive actions played on the page, each through the browser's own input
+// path: keys down and up by name with their modifiers, an input method's commit, mouse
+// presses and releases, the wheel and a drop at the CSS-pixel point of a spot, the clipboard
+// written as another program writes it; and the state read back from the page's elements.
+// Each message box is noted as it opens. Once the window has closed, every action does
+// nothing.
+class BrowserUser final : public scenario::User {
+public:
+    explicit BrowserUser(Driver& driver) : m_driver(driver) {}
+
+    void press(const scenario::KeyStroke& key) override;
+    void release(const scenario::KeyStroke& key) override;
+    void commit(std::string_view text) override;
+    void click(const scenario::Spot& spot) override;
+    void tripleClick(const scenario::Spot& spot) override;
+    void rightClick(const scenario::Spot& spot) override;
+    void wheel(const scenario::Spot& spot, scenario::Way way) override;
+    void drop(const scenario::Spot& spot, std::string_view text) override;
+    void setClipboard(std::string_view text) override;
+    void closeFrame(scenario::Frame frame) override;
+    scenario::WindowState state() override;
+
+private:
+    struct Point {
+        double x;
+        double y;
+    };
+    struct Rect {
+        double left = 0;
+        double top = 0;
+        double right = 0;
+        double bottom = 0;
+        bool shown = false;
+        Point centre() const { return {(left + right) / 2, (top + bottom) / 2}; }
+    };
+
+    PageState read();
+    // True once the window has gone; then no input is sent.
+    bool closed();
+    Rect rect(std::string_view selector);
+    // The point of a spot on the page, if it is drawn now.
+    std::optional<Point> pointOf(const scenario::Spot& spot);
+    // A key going down or up, by the name, code and text the browser knows it by.
+    void key(bool down, const scenario::KeyStroke& key);
+    void mouse(std::string_view type, Point at, std::string_view button, int clickCount = 1,
+               bool held = false);
+    void clicks(Point at, std::string_view button, int count);
+    // After a click meant for the end of BOX's text: clicks along the field, and at last drags
+    // past its end, until the cursor stands after the last character.
+    void clickAtTheEnd(window::Control box, Point first);
+    bool cursorAtTheEnd(window::Control box);
+    // Sends an input and notes the message box that it leaves open, if that is a new one.
+    void input(const std::string& json);
+
+    Driver& m_driver;
+    std::vector<std::string> m_messages;
+    std::string m_noted;  // the number of the last message box noted
+    // What the window showed when last read: once it has gone from the page, what it showed
+    // as it went.
+    scenario::WindowState m_last;
+    bool m_closed = false;
+};
+
+}  // namespace web_player

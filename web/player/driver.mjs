@@ -1,0 +1,310 @@
+// The browser player's driver: serves the calculator's site on 127.0.0.1, opens it in headless
+// Chromium and plays input on it through the DevTools protocol's Input domain, the browser's
+// own input path, one operation a line from standard input; it never calls the page's
+// handlers or sets a control's value from script. Each operation is answered with one line.
+//
+//   node driver.mjs SITE_FOLDER CHROMIUM WIDTH HEIGHT
+//
+// Requests are JSON objects, texts in them as hexadecimal UTF-8 ("hex"):
+//   {"op":"keyDown","keyHex":K,"code":C,"keyCode":N,"hex":TEXT,"modifiers":M}  a key goes down
+//   {"op":"keyUp","keyHex":K,"code":C,"keyCode":N,"modifiers":M}               a key comes up
+//   {"op":"insertText","hex":TEXT}          text committed, as an input method commits it
+//   {"op":"mouse","type":"press"|"release"|"move","x":X,"y":Y,"clickCount":N,"button":B,"held":H}
+//                                           a mouse button ("left" or "right") at a point, CSS px;
+//                                           a move with H true drags with the button held
+//   {"op":"wheel","x":X,"y":Y,"deltaY":D}
+//   {"op":"drop","x":X,"y":Y,"hex":TEXT}    TEXT dragged from another program, dropped there
+//   {"op":"clipboard","hex":TEXT}           another program puts TEXT on the clipboard
+//   {"op":"rect","selector":S}              where an element stands: "rect LEFT TOP RIGHT BOTTOM
+//                                           SHOWN", SHOWN 1 where it is drawn, 0 where hidden
+//   {"op":"caret","selector":S}             a field's cursor: "caret START END LENGTH FOCUSED"
+//   {"op":"state"}                          what the page shows (see readState below)
+// Every answer starts with "ok", "rect", "caret" or "state", or with "error" and what went
+// wrong. An input operation's "ok" is followed by the message box open once the input has
+// settled: its number (each box shown is counted) and its text in hexadecimal, or "-". The
+// first line, once the page is up, is "ready" (or "error ...").
+import { createServer } from "node:http";
+import { mkdtemp, readFile, rm } from "node:fs/promises";
+import { tmpdir } from "node:os";
+import { extname, join, resolve, sep } from "node:path";
+import { createInterface } from "node:readline";
+
+import puppeteer from "puppeteer-core";
+
+const [siteArgument, chromium, widthArgument, heightArgument] = process.argv.slice(2);
+const site = resolve(siteArgument ?? ".");
+const kOperationSeconds = 60;
+
+const kTypes = {
+  ".html": "text/html; charset=utf-8",
+  ".js": "text/javascript; charset=utf-8",
+  ".mjs": "text/javascript; charset=utf-8",
+  ".css": "text/css; charset=utf-8",
+  ".wasm": "application/wasm",
+  ".svg": "image/svg+xml",
+  ".woff2": "font/woff2",
+  ".txt": "text/plain; charset=utf-8",
+  ".png": "image/png",
+};
+
+// The site's files, and nothing outside its folder.
+function serve(request, response) {
+  let path;
+  try {
+    path = decodeURIComponent(new URL(request.url, "http://127.0.0.1").pathname);
+  } catch {
+    response.writeHead(400).end(); // a malformed address
+    return;
+  }
+  const file = resolve(site, "." + (path.endsWith("/") ? path + "index.html" : path));
+  if ((request.method !== "GET" && request.method !== "HEAD") || !file.startsWith(site + sep)) {
+    response.writeHead(404).end();
+    return;
+  }
+  readFile(file).then(
+    (body) => {
+      const type = kTypes[extname(file).toLowerCase()] ?? "application/octet-stream";
+      response.writeHead(200, { "Content-Type": type, "Cache-Control": "no-store" });
+      response.end(request.method === "HEAD" ? undefined : body);
+    },
+    () => response.writeHead(404).end(),
+  );
+}
+
+// What the page shows, read from its elements, as one line of words: each text as
+// hexadecimal UTF-8 (or "-" for none), each flag as 1 or 0.
+function readState() {
+  const hex = (text) => {
+    const bytes = new TextEncoder().encode(text);
+    let out = "";
+    for (const byte of bytes) {
+      out += byte.toString(16).padStart(2, "0");
+    }
+    return out.length ? out : "-";
+  };
+  const values = window.calculatorPage.workingValues().split(" ");
+  const frame = document.getElementById("frame");
+  if (!frame) {
+    return ["state", "closed", ...values].join(" ");
+  }
+  const words = ["state", "open"];
+  for (const name of ["Text1", "Text2", "Text3"]) {
+    const box = document.getElementById(name);
+    const background = getComputedStyle(box).backgroundColor;
+    words.push(hex(box.value), background === "rgb(192, 255, 192)" ? "1" : "0");
+    words.push(box.disabled ? "0" : "1", box.classList.contains("flat") ? "1" : "0");
+  }
+  words.push(hex(document.getElementById("Combo1-field").value));
+  words.push(hex(document.getElementById("Label2").textContent));
+  words.push(window.calculatorPage.focusedControl());
+  words.push(frame.dataset.placedLeft ?? "-", frame.dataset.placedTop ?? "-");
+  words.push(String(frame.offsetLeft), String(frame.offsetTop));
+  const message = document.getElementById("message");
+  words.push(message.open ? "1" : "0", hex(document.getElementById("message-text").textContent));
+  words.push(...values);
+  return words.join(" ");
+}
+
+function fromHex(hex) {
+  return hex ? Buffer.from(hex, "hex").toString("utf8") : "";
+}
+
+async function main() {
+  const server = createServer(serve);
+  await new Promise((done) => server.listen(0, "127.0.0.1", done));
+  const address = `http://127.0.0.1:${server.address().port}/`;
+  const profile = await mkdtemp(join(tmpdir(), "browser-player-"));
+  let browser = null;
+  const finish = async () => {
+    if (browser) {
+      // A browser that does not close within a few seconds is ended.
+      let timer;
+      const closed = browser.close().catch(() => {});
+      const late = new Promise((done) => {
+        timer = setTimeout(done, 5000, "late");
+      });
+      if ((await Promise.race([closed, late])) === "late") {
+        browser.process()?.kill("SIGKILL");
+      }
+      clearTimeout(timer);
+    }
+    server.close();
+    await rm(profile, { recursive: true, force: true });
+  };
+  try {
+    const args = [
+      "--headless",
+      "--disable-gpu",
+      "--no-first-run",
+      "--disable-background-networking",
+      "--disable-component-update",
+      "--disable-sync",
+      "--hide-scrollbars",
+      `--user-data-dir=${profile}`,
+    ];
+    if (process.getuid && process.getuid() === 0) {
+      args.push("--no-sandbox"); // Chromium's sandbox refuses to start as root
+    }
+    args.push("about:blank"); // the first tab opens on nothing, and loads nothing
+    browser = await puppeteer.launch({
+      executablePath: chromium,
+      ignoreDefaultArgs: true,
+      args,
+      pipe: true,
+      headless: true,
+      defaultViewport: null,
+    });
+    const [page] = await browser.pages();
+    await page.setViewport({
+      width: Math.max(1, Number(widthArgument)),
+      height: Math.max(1, Number(heightArgument)),
+      deviceScaleFactor: 1,
+    });
+    // Another program's text on the clipboard, for the field's menu to paste.
+    await browser
+      .defaultBrowserContext()
+      .overridePermissions(new URL(address).origin, ["clipboard-read", "clipboard-write", "clipboard-sanitized-write"]);
+    const session = await page.createCDPSession();
+    await session.send("Emulation.setFocusEmulationEnabled", { enabled: true });
+    await page.goto(address, { waitUntil: "load" });
+    await page.waitForFunction(
+      () => document.body.dataset.calculator !== undefined,
+      { timeout: 20000 },
+    );
+    const failure = await page.evaluate(() =>
+      document.body.dataset.calculator === "ready" ? "" : document.getElementById("notice").textContent,
+    );
+    if (failure) {
+      throw new Error(`the page shows: ${failure}`);
+    }
+    process.stdout.write("ready\n");
+
+    // The message box open once the page's own work on an input is done.
+    const settled = async () => {
+      const open = await page.evaluate(async () => {
+        await window.calculatorPage.settled();
+        const message = document.getElementById("message");
+        return message.open ? [message.dataset.shown, document.getElementById("message-text").textContent] : null;
+      });
+      return open ? `ok ${open[0]} ${Buffer.from(open[1], "utf8").toString("hex") || "-"}` : "ok -";
+    };
+    const frameDrawn = () =>
+      page.evaluate(() => new Promise((done) => requestAnimationFrame(() => setTimeout(done, 0))));
+    const run = async (request) => {
+      switch (request.op) {
+        case "keyDown": {
+          const text = fromHex(request.hex);
+          await session.send("Input.dispatchKeyEvent", {
+            type: text ? "keyDown" : "rawKeyDown",
+            key: fromHex(request.keyHex),
+            code: request.code ?? "",
+            windowsVirtualKeyCode: request.keyCode ?? 0,
+            nativeVirtualKeyCode: request.keyCode ?? 0,
+            modifiers: request.modifiers ?? 0,
+            text,
+            unmodifiedText: text,
+          });
+          return await settled();
+        }
+        case "keyUp":
+          await session.send("Input.dispatchKeyEvent", {
+            type: "keyUp",
+            key: fromHex(request.keyHex),
+            code: request.code ?? "",
+            windowsVirtualKeyCode: request.keyCode ?? 0,
+            nativeVirtualKeyCode: request.keyCode ?? 0,
+            modifiers: request.modifiers ?? 0,
+          });
+          return await settled();
+        case "insertText":
+          await session.send("Input.insertText", { text: fromHex(request.hex) });
+          return await settled();
+        case "mouse": {
+          const types = { press: "mousePressed", release: "mouseReleased", move: "mouseMoved" };
+          const button = request.button === "right" ? "right" : "left";
+          const held = button === "right" ? 2 : 1;
+          await session.send("Input.dispatchMouseEvent", {
+            type: types[request.type] ?? "mouseMoved",
+            x: request.x,
+            y: request.y,
+            button: request.type === "move" && !request.held ? "none" : button,
+            buttons: request.type === "press" || request.held ? held : 0,
+            clickCount: request.type === "move" ? 0 : (request.clickCount ?? 1),
+          });
+          return await settled();
+        }
+        case "drop": {
+          const data = { items: [{ mimeType: "text/plain", data: fromHex(request.hex) }], dragOperationsMask: 1 };
+          for (const type of ["dragEnter", "dragOver", "drop"]) {
+            await session.send("Input.dispatchDragEvent", { type, x: request.x, y: request.y, data });
+          }
+          return await settled();
+        }
+        case "clipboard":
+          await page.evaluate((text) => navigator.clipboard.writeText(text), fromHex(request.hex));
+          return "ok -";
+        case "wheel":
+          await session.send("Input.dispatchMouseEvent", { type: "mouseMoved", x: request.x, y: request.y });
+          await session.send("Input.dispatchMouseEvent", {
+            type: "mouseWheel",
+            x: request.x,
+            y: request.y,
+            deltaX: 0,
+            deltaY: request.deltaY,
+          });
+          await frameDrawn();
+          return await settled();
+        case "rect": {
+          const rect = await page.evaluate((selector) => {
+            const element = document.querySelector(selector);
+            if (!element) {
+              return null;
+            }
+            const box = element.getBoundingClientRect();
+            const shown = element.checkVisibility() && box.width > 0 && box.height > 0;
+            return [box.left, box.top, box.right, box.bottom, shown ? 1 : 0];
+          }, request.selector);
+          return rect ? `rect ${rect.join(" ")}` : "error no element";
+        }
+        case "caret": {
+          const caret = await page.evaluate((selector) => {
+            const field = document.querySelector(selector);
+            if (!field) {
+              return null;
+            }
+            const focused = document.activeElement === field ? 1 : 0;
+            return [field.selectionStart, field.selectionEnd, field.value.length, focused];
+          }, request.selector);
+          return caret ? `caret ${caret.join(" ")}` : "error no element";
+        }
+        case "state":
+          return await page.evaluate(readState);
+        default:
+          return `error unknown operation ${request.op}`;
+      }
+    };
+
+    const lines = createInterface({ input: process.stdin, crlfDelay: Infinity });
+    for await (const line of lines) {
+      let answer;
+      try {
+        // A page that takes this long over one operation has hung: the run ends, it does not.
+        let timer;
+        const hung = new Promise((_, reject) => {
+          timer = setTimeout(() => reject(new Error(`no answer within ${kOperationSeconds} s`)), kOperationSeconds * 1000);
+        });
+        answer = await Promise.race([run(JSON.parse(line)), hung]).finally(() => clearTimeout(timer));
+      } catch (error) {
+        answer = `error ${String(error.message).replace(/\s+/g, " ")}`;
+      }
+      process.stdout.write(answer + "\n");
+    }
+  } catch (error) {
+    process.stdout.write(`error ${String(error.message).replace(/\s+/g, " ")}\n`);
+    process.exitCode = 1;
+  } finally {
+    await finish();
+  }
+}
+
+main();
