@@ -4,7 +4,8 @@
 # their tests under Node.js with CTest: the rules' and the window's tests, the exhaustive
 # checks in shards, and every scenario played by calculator-script. CTest's output is kept in
 # build-web/ctest.log; the script ends with CTest's summary line ("100% tests passed, 0 tests
-# failed out of N") and fails when a test failed or the build did.
+# failed out of N") and fails when a test failed or the build did. WAGE_TAX_JOBS=N runs N
+# compilers and N tests at a time (the number of processors otherwise).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/common.sh
