@@ -28,8 +28,8 @@ std::from_chars_result fromChars(const char* first, const char* last, float& val
 std::to_chars_result toChars(char* first, char* last, double value);
 std::to_chars_result toChars(char* first, char* last, float value);
 
-// `value` in fixed form with `precision` decimals, correctly rounded from its exact value,
-// as std::to_chars(first, last, value, std::chars_format::fixed, precision).
+// `value` in fixed form with `precision` (0 or more) decimals, correctly rounded from its
+// exact value, as std::to_chars(first, last, value, std::chars_format::fixed, precision).
 std::to_chars_result toCharsFixed(char* first, char* last, double value, int precision);
 
 }  // namespace rules
