@@ -34,9 +34,9 @@ say "Start-up: the calculator against the reference window, on a private Xvfb"
 bench/startup --build build-bench --json "$results/startup.json"
 # The page, where the web build has made it (bash scripts/web.sh, or cmake --preset web and
 # cmake --build --preset web --target site), and where the browser player was built.
-if [ -f build-web/site/index.html ] && [ -f build-bench/web/player/page_bench.mjs ]; then
+if [ -f build-web/site/index.html ] && [ -f build-bench/scenario/players/browser/driver/page_bench.mjs ]; then
     say "The page in headless Chromium: cold loads, and key releases in Text1 to the repaint"
-    node build-bench/web/player/page_bench.mjs build-web/site "$(command -v chromium)" \
+    node build-bench/scenario/players/browser/driver/page_bench.mjs build-web/site "$(command -v chromium)" \
         "$results/page.json"
 else
     say "No figures of the page: build it first (bash scripts/web.sh)"

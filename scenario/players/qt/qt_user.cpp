@@ -1,4 +1,4 @@
-#include "tests/app/qt_user.h"
+#include "scenario/players/qt/qt_user.h"
 
 #include <qpa/qplatformdrag.h>
 #include <qpa/qwindowsysteminterface.h>

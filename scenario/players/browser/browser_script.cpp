@@ -4,8 +4,9 @@
 // input through the browser's own input path (the DevTools protocol's key, text and mouse
 // events), and prints what the page's elements show: the same language, output, errors and
 // exit statuses as calculator-script, which plays it on the headless window (see
-// tools/calculator_script.cpp for the commands). `--left-out` prints the keys where the story
-// says that a real window differs from the headless one, one a line, and plays nothing.
+// scenario/players/headless/calculator_script.cpp for the commands). `--left-out` prints the keys
+// where the story says that a real window differs from the headless one, one a line, and plays
+// nothing.
 //
 // The page's viewport is the screen asked for, in whole CSS pixels of 15 twips; a size between
 // two pixels is rounded to the nearer one. The site is the one the build was configured with.
@@ -15,7 +16,7 @@
 #include <iostream>
 
 #include "scenario/language.h"
-#include "web/player/browser_user.h"
+#include "scenario/players/browser/browser_user.h"
 
 namespace {
 

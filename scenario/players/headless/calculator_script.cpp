@@ -45,7 +45,7 @@
 // the run with its line number on standard error and exit status 2; an expect that does not hold is
 // reported there too, and the run ends with exit status 1.
 //
-// tests/app's real-window-script plays the same language on the real window.
+// real-window-script (scenario/players/qt) plays the same language on the real window.
 
 #include <iostream>
 

@@ -1,4 +1,4 @@
-#include "web/player/browser_user.h"
+#include "scenario/players/browser/browser_user.h"
 
 #include <fcntl.h>
 #include <spawn.h>

@@ -3,10 +3,11 @@
 // Plays a scenario from standard input on the real calculator window, with key and mouse
 // events as the window system delivers them, and prints what the widgets show: the same
 // language, output and errors as calculator-script, which plays it on the headless window
-// (see tools/calculator_script.cpp for the commands). The keys that the story's lines "# real
-// window differs in KEY,...: REASON" name are left out of what it prints; `--left-out`
-// prints them, one a line, and plays nothing; `--x-screen` prints the size of the story's
-// screen in pixels, WIDTHxHEIGHT, for the X server it is to be played on, and plays nothing.
+// (see scenario/players/headless/calculator_script.cpp for the commands). The keys that the story's
+// lines "# real window differs in KEY,...: REASON" name are left out of what it prints;
+// `--left-out` prints them, one a line, and plays nothing; `--x-screen` prints the size of the
+// story's screen in pixels, WIDTHxHEIGHT, for the X server it is to be played on, and plays
+// nothing.
 //
 // It runs on the offscreen platform, whose screen is given the size asked for, in whole
 // pixels of 15 twips (a size between two pixels is rounded to the nearer one); or, with
@@ -26,7 +27,7 @@
 #include "app/qt_window_platform.h"
 #include "app/twips.h"
 #include "scenario/language.h"
-#include "tests/app/qt_user.h"
+#include "scenario/players/qt/qt_user.h"
 #include "window/calculator_form.h"
 
 #ifdef _WIN32
