@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstddef>
+#include <limits>
 #include <string>
 
 #include "bench/long_texts.h"
@@ -76,6 +77,22 @@ void showAmount(benchmark::State& state) {
     }
 }
 BENCHMARK(showAmount)->Name("ShowAmount")->Apply(perRow);
+
+// ShowAmount of amounts beyond whole cents, up to the largest double: their exact integer
+// digits, up to 309 of them, are what takes the time.
+void showAmountLarge(benchmark::State& state, rules::Amount amount) {
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(amount);
+        benchmark::DoNotOptimize(rules::ShowAmount(amount));
+    }
+}
+BENCHMARK_CAPTURE(showAmountLarge, 2_to_46, 0x1p46)->Name("ShowAmountLarge/2^46");
+BENCHMARK_CAPTURE(showAmountLarge, 2_to_53, 0x1p53)->Name("ShowAmountLarge/2^53");
+BENCHMARK_CAPTURE(showAmountLarge, 1e20, 1e20)->Name("ShowAmountLarge/1e20");
+BENCHMARK_CAPTURE(showAmountLarge, 1e100, -1e100)->Name("ShowAmountLarge/-1e100");
+BENCHMARK_CAPTURE(showAmountLarge, 1e200, 1e200)->Name("ShowAmountLarge/1e200");
+BENCHMARK_CAPTURE(showAmountLarge, largest, std::numeric_limits<double>::max())
+    ->Name("ShowAmountLarge/1.8e308");
 
 void fromTaxableWageRun(benchmark::State& state) {
     rules::Amount gain = kWages[rowOf(state)];

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <system_error>
@@ -105,6 +106,53 @@ Digits shortestDigits(Float magnitude) {
     return digits;
 }
 
+// The decimal digits of a whole number that a double holds exactly, magnitude >= 0, written
+// from `out` on with no sign; returns their end. Below 2^64 they are those of the integer
+// itself. From 2^64 on the number is m × 2^e with m below 2^53: m is multiplied by 2^e a few
+// bits at a time in a big number of base 10^9, so the digits come out exact with no division
+// of the big number, where a general formatter works out each of up to 309 digits by long
+// division.
+constexpr std::uint32_t kLimbBase = 1'000'000'000;
+constexpr int kLimbDigits = 9;
+constexpr int kMaxLimbs = 35;     // 2^1024 has 309 digits
+constexpr int kBitsPerStep = 32;  // a limb below 2^30, so shifted it stays below 2^62
+
+char* writeWholeDigits(char* out, double magnitude) {
+    if (magnitude < 0x1p64) {
+        return std::to_chars(out, out + 20, static_cast<std::uint64_t>(magnitude)).ptr;
+    }
+    int exponent = 0;
+    const double fraction = std::frexp(magnitude, &exponent);  // in [0.5, 1)
+    auto mantissa = static_cast<std::uint64_t>(std::ldexp(fraction, 53));
+    int shift = exponent - 53;
+    std::uint32_t limb[kMaxLimbs];  // the least significant first
+    int count = 0;
+    for (; mantissa != 0; mantissa /= kLimbBase) {
+        limb[count++] = static_cast<std::uint32_t>(mantissa % kLimbBase);
+    }
+    for (; shift > 0; shift -= kBitsPerStep) {
+        const int bits = std::min(shift, kBitsPerStep);
+        std::uint64_t carry = 0;
+        for (int i = 0; i < count; ++i) {
+            const std::uint64_t shifted = (std::uint64_t{limb[i]} << bits) + carry;
+            limb[i] = static_cast<std::uint32_t>(shifted % kLimbBase);
+            carry = shifted / kLimbBase;
+        }
+        for (; carry != 0; carry /= kLimbBase) {
+            limb[count++] = static_cast<std::uint32_t>(carry % kLimbBase);
+        }
+    }
+    out = std::to_chars(out, out + kLimbDigits, limb[count - 1]).ptr;
+    for (int i = count - 2; i >= 0; --i) {
+        std::uint32_t rest = limb[i];
+        for (int digit = kLimbDigits - 1; digit >= 0; --digit, rest /= 10) {
+            out[digit] = static_cast<char>('0' + rest % 10);
+        }
+        out += kLimbDigits;
+    }
+    return out;
+}
+
 char* copyText(char* out, const char* text) {
     const std::size_t length = std::strlen(text);
     std::memcpy(out, text, length);
@@ -139,7 +187,7 @@ char* writeShortest(char* out, Float value) {
         if (exponent >= count - 1) {
             // A whole number: below 2^53 its shortest digits and zeros are its exact value;
             // above, the exact value has as many digits and is nearer, so it is the one shown.
-            return fmt::format_to(out, FMT_COMPILE("{:.0f}"), static_cast<double>(magnitude));
+            return writeWholeDigits(out, static_cast<double>(magnitude));
         }
         if (exponent >= 0) {
             const auto whole = static_cast<std::size_t>(exponent + 1);
@@ -208,6 +256,28 @@ std::to_chars_result toChars(char* first, char* last, float value) {
 
 std::to_chars_result toCharsFixed(char* first, char* last, double value, int precision) {
     const auto room = static_cast<std::size_t>(last - first);
+    if (std::isfinite(value) && std::trunc(value) == value) {
+        // A whole number (every double from 2^53 on is one): its exact digits, then as many
+        // zeros as decimals.
+        char digits[kMaxLimbs * kLimbDigits + 1];
+        char* end = digits;
+        if (std::signbit(value)) {
+            *end++ = '-';
+        }
+        end = writeWholeDigits(end, std::fabs(value));
+        const auto length = static_cast<std::size_t>(end - digits);
+        const auto decimals = static_cast<std::size_t>(std::max(precision, 0));
+        if (length > room || (decimals > 0 && decimals >= room - length)) {
+            return {last, std::errc::value_too_large};
+        }
+        std::memcpy(first, digits, length);
+        if (decimals == 0) {
+            return {first + length, std::errc{}};
+        }
+        first[length] = '.';
+        std::memset(first + length + 1, '0', decimals);
+        return {first + length + 1 + decimals, std::errc{}};
+    }
     const auto [end, size] =
         fmt::format_to_n(first, room, FMT_COMPILE("{:.{}f}"), value, precision);
     if (size > room) {

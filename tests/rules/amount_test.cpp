@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/rules/exact_whole_digits.h"
+
 #include <charconv>
 #include <cmath>
 #include <limits>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -243,6 +246,22 @@ TEST(ShowAmount, RoundsHalfCentsAwayFromZeroAtEveryMagnitude) {
                 std::erase(shown, ',');
                 ASSERT_EQ(shown, referenceCentsText(amount)) << std::hexfloat << amount;
             }
+        }
+    }
+}
+
+TEST(ShowAmount, ShowsEveryDigitOfAHugeAmount) {
+    // From 2^53 on every amount is whole: its text is all its exact digits and ".00".
+    std::vector<double> amounts = {0x1p53, 0x1p64, 1e22, 1e23, std::numeric_limits<double>::max()};
+    for (int power = 53; power <= 1023; power += 5) {
+        amounts.push_back(std::nextafter(std::ldexp(1.0, power), 0.0));
+    }
+    for (const double x : amounts) {
+        for (const double amount : {x, -x}) {
+            std::string shown = ShowAmount(amount);
+            std::erase(shown, ',');
+            ASSERT_EQ(shown, testing_reference::exactWholeDigits(amount) + ".00")
+                << std::hexfloat << amount;
         }
     }
 }

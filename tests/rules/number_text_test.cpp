@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/rules/exact_whole_digits.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -186,6 +188,92 @@ TEST(FixedText, ShowsTheExactValueToTheGivenDecimals) {
     EXPECT_EQ(largest.substr(0, 6), "179769");
     EXPECT_EQ(largest.substr(303), "858368");
     EXPECT_EQ(toCharsFixed(buffer, buffer + 10, 0x1p46, 0).ec, std::errc::value_too_large);
+}
+
+// Whole numbers, whose fixed form is their exact integer digits: held to a plain reference
+// that doubles digit strings, at the places where a routine of whole digits can go wrong
+// (where it changes method at 2^64, limbs with zeros inside, the top of the range) and across
+// the whole range.
+
+std::string fixedText(double value, int precision) {
+    static char buffer[1500];
+    return {buffer, toCharsFixed(buffer, buffer + sizeof buffer, value, precision).ptr};
+}
+
+void expectExactWholeDigits(double value) {
+    const std::string digits = testing_reference::exactWholeDigits(value);
+    EXPECT_EQ(fixedText(value, 0), digits) << std::hexfloat << value;
+    EXPECT_EQ(fixedText(value, 2), digits + ".00") << std::hexfloat << value;
+}
+
+struct WholeCase {
+    const char* name;
+    double value;
+};
+void PrintTo(const WholeCase& c, std::ostream* os) {
+    *os << c.name << ": " << std::hexfloat << c.value;
+}
+
+class WholeNumberText : public ::testing::TestWithParam<WholeCase> {};
+
+TEST_P(WholeNumberText, HasTheExactDigits) {
+    expectExactWholeDigits(GetParam().value);
+    const double value = GetParam().value;
+    EXPECT_EQ(fixedText(value, 40),
+              testing_reference::exactWholeDigits(value) + "." + std::string(40, '0'));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    HardCases, WholeNumberText,
+    ::testing::Values(
+        WholeCase{"zero", 0.0}, WholeCase{"negative_zero", -0.0}, WholeCase{"one", 1.0},
+        WholeCase{"below_2_to_53", 0x1p53 - 1}, WholeCase{"2_to_53", 0x1p53},
+        WholeCase{"above_2_to_53", 0x1p53 + 2}, WholeCase{"2_to_63", 0x1p63},
+        WholeCase{"largest_below_2_to_64", 0x1.fffffffffffffp63}, WholeCase{"2_to_64", 0x1p64},
+        WholeCase{"above_2_to_64", 0x1.0000000000001p64}, WholeCase{"negative_2_to_64", -0x1p64},
+        WholeCase{"shifted_by_one_step", 0x1.fffffffffffffp84},
+        WholeCase{"shifted_by_two_steps", 0x1.fffffffffffffp116},
+        WholeCase{"largest_exact_power_of_ten", 1e22},
+        WholeCase{"zeros_inside_limbs", 1e22 + 0x1p22}, WholeCase{"below_1e23", 1e23},
+        WholeCase{"below_1e300", 0x1.7e43c8800759bp+996}, WholeCase{"2_to_1023", 0x1p1023},
+        WholeCase{"below_the_largest", 0x1.ffffffffffffep1023},
+        WholeCase{"largest", std::numeric_limits<double>::max()},
+        WholeCase{"negative_largest", -std::numeric_limits<double>::max()}),
+    caseName<WholeCase>);
+
+TEST(WholeNumberText, MatchesTheReferenceAcrossTheRange) {
+    // Every power of two and the powers of ten from 1e15, each with its whole neighbours.
+    std::vector<double> values;
+    const auto addWithNeighbours = [&values](double centre) {
+        for (const double value :
+             {std::nextafter(centre, 0.0), centre, std::nextafter(centre, kInf)}) {
+            values.push_back(std::trunc(value) == value ? value : centre);
+        }
+    };
+    for (int power = 0; power <= 1023; ++power) {
+        addWithNeighbours(std::ldexp(1.0, power));
+    }
+    for (int power = 15; power <= 308; ++power) {
+        char text[16];
+        std::snprintf(text, sizeof text, "1e%d", power);
+        double ten = 0;
+        fromChars(text, text + std::strlen(text), ten);
+        addWithNeighbours(ten);
+    }
+    // Random doubles from 2^52 up, of either sign: every one of them is whole.
+    Values random;
+    for (int i = 0; i < 3'000; ++i) {
+        const std::uint64_t bits = random.bits();
+        const std::uint64_t biasedExponent = 1075 + random.below(2047 - 1075);
+        values.push_back(bitCast<double>((bits & 0x800fffffffffffffu) | biasedExponent << 52));
+    }
+    for (const double value : values) {
+        expectExactWholeDigits(value);
+        expectExactWholeDigits(-value);
+        if (::testing::Test::HasFailure()) {
+            return;  // one value's failures are enough to see what went wrong
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------------------
