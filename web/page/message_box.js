@@ -24,12 +24,12 @@ export function wireMessage() {
   messageOk.addEventListener("click", () => message.close());
   const closeBox = document.getElementById("message-close");
   closeBox.addEventListener("click", () => message.close());
-  // A press on the box's own text or title leaves the focus on its button, as on the desktop.
-  message.addEventListener("mousedown", (event) => {
-    if (event.target !== messageOk) {
-      event.preventDefault();
-    }
-  });
+  // A press anywhere in the box (its text, its title, its button) leaves the focus on its
+  // button, as on the desktop; nor does it start a selection. The browser would otherwise
+  // finish the press's selection after the click on the button has closed the box and put
+  // the focus back, and leave the box that had it with no cursor: typing there would do
+  // nothing.
+  message.addEventListener("mousedown", (event) => event.preventDefault());
   message.addEventListener("keydown", (event) => {
     swallowed.add(keyOf(event));
     if (event.key === "Tab") {
