@@ -13,12 +13,15 @@ export const keysDown = new Set();
 // Keys pressed while a message box or a menu had them: their releases are not the window's.
 export const swallowed = new Set();
 
+// A key's release reaches the window only where the window had its press: a key that went
+// down in another program, or before the page had the keyboard, comes up here as a release
+// alone, which the box with the focus would take for one of its own.
 window.addEventListener("keydown", (event) => keysDown.add(keyOf(event)), true);
 window.addEventListener(
   "keyup",
   (event) => {
-    keysDown.delete(keyOf(event));
-    if (swallowed.delete(keyOf(event))) {
+    const pressed = keysDown.delete(keyOf(event));
+    if (swallowed.delete(keyOf(event)) || !pressed) {
       event.stopImmediatePropagation();
     }
   },
