@@ -2,6 +2,7 @@
 // the browser's language: the field's editing commands, as its state allows them.
 import { keyOf, swallowed } from "./keys.js";
 import { closeMenus } from "./menu_bar.js";
+import { noteTextBefore } from "./text_field.js";
 
 const contextMenu = document.getElementById("context-menu");
 let contextField = null; // the field whose menu is open
@@ -54,18 +55,21 @@ function openContextMenu(field, x, y) {
 // The field's own editing commands, as the browser's edit menu runs them: each change goes
 // through the field's input path, and the undo history keeps it.
 async function runEditAction(field, action) {
+  // An editing command fires no `beforeinput`: the field's text before it is noted here.
+  const command = (name, value) => {
+    noteTextBefore(field);
+    document.execCommand(name, false, value);
+  };
   switch (action) {
     case "Undo":
     case "Redo":
-      document.execCommand(action.toLowerCase());
-      break;
     case "Cut":
     case "Copy":
-      document.execCommand(action.toLowerCase());
+      command(action.toLowerCase());
       break;
     case "Delete":
       if (field.selectionStart !== field.selectionEnd) {
-        document.execCommand("delete");
+        command("delete");
       }
       break;
     case "SelectAll":
@@ -79,7 +83,7 @@ async function runEditAction(field, action) {
         return; // the clipboard cannot be read: nothing is pasted
       }
       if (text && document.activeElement === field) {
-        document.execCommand("insertText", false, text);
+        command("insertText", text);
       }
       break;
     }

@@ -11,6 +11,16 @@ function keyReleased(calculator, event, name) {
   }
 }
 
+// Each field's text before its last change, to tell a change from an edit that leaves the text
+// as it was (a paste of the text already there).
+const textBefore = new WeakMap();
+
+// Notes the field's text before a change: the browser's own edits say so with `beforeinput`;
+// an edit that the page makes with an editing command (the field's menu) does not.
+export function noteTextBefore(field) {
+  textBefore.set(field, field.value);
+}
+
 // A change of a field's text that no key release follows runs what a release would, once;
 // a change made while a key is down is left to that key's release.
 function wireTextChanges(calculator, field, name) {
@@ -22,9 +32,19 @@ function wireTextChanges(calculator, field, name) {
       field.setSelectionRange(field.value.length, field.value.length);
     }
   });
-  let before = field.value;
-  field.addEventListener("beforeinput", () => {
-    before = field.value;
+  noteTextBefore(field);
+  field.addEventListener("beforeinput", () => noteTextBefore(field));
+  // An input method's commit with no key after it (a candidate picked with the mouse) ends its
+  // composition with no key down and no input event of its own: it is a change like the rest.
+  let beforeComposition = field.value;
+  field.addEventListener("compositionstart", () => {
+    beforeComposition = field.value;
+  });
+  field.addEventListener("compositionend", () => {
+    noteTextBefore(field); // an input event after the end changes nothing more
+    if (keysDown.size === 0 && field.value !== beforeComposition) {
+      calculator.keyUp(name);
+    }
   });
   field.addEventListener("input", (event) => {
     const dropFocus = focusOnDrop();
@@ -32,7 +52,7 @@ function wireTextChanges(calculator, field, name) {
       // Text dropped into a field goes in without taking the focus from where it was.
       dropFocus.focus();
     }
-    if (!event.isComposing && keysDown.size === 0 && field.value !== before) {
+    if (!event.isComposing && keysDown.size === 0 && field.value !== textBefore.get(field)) {
       calculator.keyUp(name);
     }
   });
