@@ -1,8 +1,9 @@
 // Checks of the calculator's page beyond what the scenarios show: a page that cannot load its
 // module or a face says so in Chinese, the controls are named for assistive technology as on
 // the desktop, a message box holds the page's input until it is dismissed, a text field's
-// menu speaks the browser's language and takes no click of its own, and the page loads
-// nothing from anywhere but its own folder. Input goes through the DevTools protocol, as the
+// menu speaks the browser's language, takes no click of its own and works from the keyboard,
+// an input method's composition and commit, and the page loads nothing from anywhere but its
+// own folder. Input goes through the DevTools protocol, as the
 // browser player sends it.
 //
 //   node page_test.mjs SITE_FOLDER CHROMIUM CASE
@@ -354,6 +355,29 @@ const cases = {
       await typeKey(session, "F10", "F10", 121);
       now = await state();
       check(!now.menu && now.bar === "menu-file", `F10 opened menu "${now.bar}"${now.menu ? " and the field's menu" : ""}`);
+    },
+  },
+
+  // An input method: the text it shows while composing is not yet typed and runs nothing; its
+  // commit runs the box's direction once no key follows it, whether it composed first (a
+  // candidate picked with the mouse) or committed at once.
+  "input-method": {
+    async run(page, session) {
+      await ready(page);
+      const boxes = () => page.evaluate(() => [Text1.value, Text2.value].join(" "));
+      await session.send("Input.imeSetComposition", { text: "１０", selectionStart: 2, selectionEnd: 2 });
+      let now = await boxes();
+      check(now.endsWith(" 0"), `a composition not yet committed ran Text1's direction: ${now}`);
+      await session.send("Input.insertText", { text: "１０００００" });
+      now = await boxes();
+      check(now === "１０００００ 1,480.00", `a commit after a composition left ${now}`);
+      for (let i = 0; i < 6; ++i) {
+        await typeKey(session, "Backspace", "Backspace", 8);
+      }
+      check((await boxes()) === " 000.00", `Backspace left ${await boxes()}`);
+      await session.send("Input.insertText", { text: "１０００００" });
+      now = await boxes();
+      check(now === "１０００００ 1,480.00", `a commit with no composition left ${now}`);
     },
   },
 
