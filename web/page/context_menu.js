@@ -131,8 +131,8 @@ function moveInMenu(down) {
 }
 
 // A key while the menu is open: true where the menu takes it. Return or Space chooses the
-// entry that has the keyboard, Esc or the keys that open the menu close it; any other key
-// closes it and goes on to the field.
+// entry that has the keyboard, Esc or the keys that open the menu close it, a modifier alone
+// does nothing; any other key closes it and goes on to the field.
 function menuKey(event) {
   switch (event.key) {
     case "ArrowDown":
@@ -149,6 +149,11 @@ function menuKey(event) {
     }
     case "Escape":
       closeContextMenu();
+      return true;
+    case "Shift": // a modifier alone is the menu's, and leaves it open
+    case "Control":
+    case "Alt":
+    case "Meta":
       return true;
     default:
       closeContextMenu();
