@@ -35,8 +35,8 @@ function wireTextChanges(calculator, field, name) {
   });
   noteTextBefore(field);
   field.addEventListener("beforeinput", () => noteTextBefore(field));
-  // An input method's commit with no key after it (a candidate picked with the mouse) ends its
-  // composition with no key down and no input event of its own: it is a change like the rest.
+  // An input method's commit that no key follows (a candidate picked with the mouse): its
+  // input events all come while it composes, so the end of its composition is the change.
   let beforeComposition = field.value;
   field.addEventListener("compositionstart", () => {
     beforeComposition = field.value;
