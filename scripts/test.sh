@@ -56,9 +56,11 @@ count_tests() {
         return
     fi
     local failed=${BASH_REMATCH[1]} total=${BASH_REMATCH[2]} skipped=()
-    # "The following tests did not run:", then one "\t  NUMBER - NAME (Skipped)" a line.
+    # "The following tests did not run:", then one "\t  NUMBER - NAME (Skipped)" a line, where
+    # a parameterized GoogleTest case's NAME is followed by "  # GetParam() = VALUE".
     mapfile -t skipped < <(sed -n '/^The following tests did not run:/,/^$/p' "$2" |
-        sed -nE 's/^[[:space:]]+[0-9]+ - (.*) \((Skipped|Disabled)\)$/\1/p')
+        sed -nE 's/^[[:space:]]+[0-9]+ - (.*) \((Skipped|Disabled)\)$/\1/p' |
+        sed -E 's/[[:space:]]+# GetParam\(\) = .*$//')
     local passed=$((total - failed - ${#skipped[@]}))
     tests_passed=$((tests_passed + passed))
     tests_failed=$((tests_failed + failed))
