@@ -27,21 +27,26 @@ kAptGet=(apt-get -o DPkg::Lock::Timeout=900)
 
 # with_progress LOG PROGRESS COMMAND...: runs COMMAND with its output in LOG and, every 30
 # seconds until it ends, prints the time so far and what the function PROGRESS makes of LOG
-# (one line), so that a long step shows that it is moving. The status is COMMAND's.
+# (one line), so that a long step shows that it is moving. The status is COMMAND's. COMMAND
+# runs in the foreground, so that Ctrl+C stops it; the line printer ends with it, or with the
+# shell that started it.
 with_progress() {
-    local log=$1 progress=$2 start=$SECONDS pid ticks=0
+    local log=$1 progress=$2 shell=$BASHPID ticker status
     shift 2
-    "$@" >"$log" 2>&1 &
-    pid=$!
-    while kill -0 "$pid" 2>/dev/null; do
-        sleep 1
-        ticks=$((ticks + 1))
-        if [ $((ticks % 30)) -eq 0 ] && kill -0 "$pid" 2>/dev/null; then
+    (
+        start=$SECONDS ticks=0
+        while sleep 1 && kill -0 "$shell" 2>/dev/null; do
+            ticks=$((ticks + 1))
+            [ $((ticks % 30)) -eq 0 ] || continue
             printf '    %d min %02d s: %s\n' $(((SECONDS - start) / 60)) $(((SECONDS - start) % 60)) \
                 "$("$progress" "$log")"
-        fi
-    done
-    wait "$pid"
+        done
+    ) &
+    ticker=$!
+    "$@" >"$log" 2>&1 && status=0 || status=$?
+    kill "$ticker" 2>/dev/null
+    wait "$ticker" 2>/dev/null
+    return "$status"
 }
 
 # apt_progress LOG: how far apt-get has come, from its output.
