@@ -117,7 +117,7 @@ fetch_qt_source() {
     if machine_sources "$apt"; then
         say "Qt's source from the machine's Debian archives:" \
             "$(cat "$apt/sources.list" "$apt/parts/machine.sources" 2>/dev/null |
-                sed -nE 's/^deb-src (\[[^]]*\] )?([^ ]+).*/\2/p; s/^URIs: *//p' | sort -u | tr '\n' ' ')"
+                sed -nE 's/^deb-src +(\[[^]]*\] +)?([^ ]+).*/\2/p; s/^URIs: *//p' | sort -u | paste -sd ' ')"
     else
         rm -f "$apt/parts/machine.sources"
         local keyring=/usr/share/keyrings/debian-archive-keyring.gpg
@@ -162,14 +162,14 @@ say "Fetching Debian's Qt source qt6-base $kQtDebianVersion"
 fetch_qt_source "$scratch"
 source=$(find "$scratch" -maxdepth 1 -type d -name 'qt6-base-*' | head -n1)
 [ -x "$source/configure" ] || { echo "no Qt source in $scratch" >&2; exit 1; }
-# qt_progress LOG: the build step ninja is at in LOG, or the last line Qt's configure wrote.
+# qt_progress LOG: the build step ninja is at in LOG, or how much Qt's configure has written.
 qt_progress() {
     local step
     step=$(grep -oE '^\[[0-9]+/[0-9]+\]' "$1" | tail -n 1 | tr -d '[]')
     if [ -n "$step" ]; then
         echo "${step%/*} of ${step#*/} build steps done"
     else
-        tail -n 1 "$1" | cut -c1-100
+        echo "configuring: $(wc -l <"$1") lines of its log so far"
     fi
 }
 say "Configuring Qt (log: $scratch/configure.log)"
