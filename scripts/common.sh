@@ -25,6 +25,55 @@ as_root_prefix() {
 # failing at once on its lock.
 kAptGet=(apt-get -o DPkg::Lock::Timeout=900)
 
+# with_progress LOG PROGRESS COMMAND...: runs COMMAND with its output in LOG and, every 30
+# seconds until it ends, prints the time so far and what the function PROGRESS makes of LOG
+# (one line), so that a long step shows that it is moving. The status is COMMAND's. COMMAND
+# runs in the foreground, so that Ctrl+C stops it; the line printer ends with it, or with the
+# shell that started it.
+with_progress() {
+    local log=$1 progress=$2 shell=$BASHPID ticker status
+    shift 2
+    (
+        start=$SECONDS ticks=0
+        while sleep 1 && kill -0 "$shell" 2>/dev/null; do
+            ticks=$((ticks + 1))
+            [ $((ticks % 30)) -eq 0 ] || continue
+            printf '    %d min %02d s: %s\n' $(((SECONDS - start) / 60)) $(((SECONDS - start) % 60)) \
+                "$("$progress" "$log")"
+        done
+    ) &
+    ticker=$!
+    "$@" >"$log" 2>&1 && status=0 || status=$?
+    kill "$ticker" 2>/dev/null
+    wait "$ticker" 2>/dev/null
+    return "$status"
+}
+
+# apt_progress LOG: how far apt-get has come, from its output.
+apt_progress() {
+    local total fetched set_up
+    total=$(sed -nE 's/.* ([0-9]+) newly installed.*/\1/p' "$1" | tail -n 1)
+    fetched=$(grep -c '^Get:' "$1")
+    set_up=$(grep -c '^Setting up ' "$1")
+    if [ -z "$total" ]; then
+        echo "reading the package lists"
+    elif [ "$set_up" -eq 0 ]; then
+        echo "$fetched of $total packages downloaded"
+    else
+        echo "$set_up of $total packages set up"
+    fi
+}
+
+# install_packages PACKAGE...: apt-get's steps, as root: the lists, the packages without what
+# they only recommend (everything this project needs is named in the lists below), and the
+# font cache.
+install_packages() {
+    "${AS_ROOT[@]}" "${kAptGet[@]}" update -q &&
+        "${AS_ROOT[@]}" env DEBIAN_FRONTEND=noninteractive "${kAptGet[@]}" install -y -q \
+            --no-install-recommends -o Dpkg::Use-Pty=0 "$@" &&
+        "${AS_ROOT[@]}" fc-cache -s
+}
+
 # need_packages PACKAGE...: installs those of the Debian packages that are missing, in one go.
 # Fonts installed here are added to the system's font cache at once: otherwise the first font
 # lookup of a user other than root writes a cache of its own into that user's home.
@@ -39,18 +88,18 @@ need_packages() {
         return
     fi
     as_root_prefix "Installing the missing Debian packages" \
-        "apt-get update && apt-get install -y ${missing[*]} && fc-cache -s"
+        "apt-get update && apt-get install -y --no-install-recommends ${missing[*]} && fc-cache -s"
     say "Installing Debian packages: ${missing[*]}"
-    # The package manager's output goes to a log, shown and kept only when it fails.
+    # The package manager's output goes to a log, shown and kept only when it fails; a line
+    # every half minute says how far it has come.
     local log
     log=$(mktemp "${TMPDIR:-/tmp}/wage-tax-apt.XXXXXX.log")
-    if ! { "${AS_ROOT[@]}" "${kAptGet[@]}" update -qq &&
-        "${AS_ROOT[@]}" env DEBIAN_FRONTEND=noninteractive "${kAptGet[@]}" install -y -qq \
-            "${missing[@]}" && "${AS_ROOT[@]}" fc-cache -s; } >"$log" 2>&1; then
+    if ! with_progress "$log" apt_progress install_packages "${missing[@]}"; then
         tail -n 30 "$log" >&2
         echo "Installing ${missing[*]} failed; the whole output is in $log" >&2
         exit 1
     fi
+    say "Debian packages installed: $(grep -c '^Setting up ' "$log") with what they depend on"
     rm -f "$log"
 }
 
@@ -72,6 +121,8 @@ WEB_PACKAGES=(emscripten nodejs node-acorn googletest)
 
 # What the fuzzers need besides: clang with libFuzzer and the sanitizers' runtimes.
 FUZZ_PACKAGES=(clang-14 libclang-rt-14-dev)
+# And llvm-symbolizer, with which the sanitizers name the source lines of a report.
+FUZZ_PACKAGES+=(llvm-14)
 
 # What the benchmarks need besides: Google Benchmark, and for the start-up comparison an X
 # server of its own, the X client library map-timer is built on, and Python for the script.
@@ -87,6 +138,11 @@ BUILD_PACKAGES+=(qt6-translations-l10n)
 # starting the real program, a private X server (xvfb-run), the X tools that read its window,
 # D-Bus's autolaunch, which the program must not set off, and a session bus of its own.
 TEST_PACKAGES=(desktop-file-utils appstream xvfb xauth x11-utils dbus-x11 dbus-daemon dbus-bin)
+# The X server's own fonts (its default font "fixed"), which it only recommends.
+TEST_PACKAGES+=(xfonts-base)
+# The Adwaita style, light and dark, in which the window's text room and keyboard are tested as
+# GNOME shows them.
+TEST_PACKAGES+=(adwaita-qt6)
 
 # And for the screen reader's view of it: the accessibility bus and its Python bindings, the
 # Chinese locale's sources, and xdotool to type as a user.
@@ -125,5 +181,8 @@ WEB_PACKAGES+=(python3-fonttools python3-brotli python3)
 # driver. node and npm may come from elsewhere than Debian (NodeSource, say): only where the
 # commands are missing are Debian's packages installed.
 BROWSER_PACKAGES=(chromium)
+# Chromium's setuid sandbox, which it needs where the kernel lets no plain user make a user
+# namespace (Chromium then says "No usable sandbox!" and ends at once).
+BROWSER_PACKAGES+=(chromium-sandbox)
 command -v node >/dev/null || BROWSER_PACKAGES+=(nodejs)
 command -v npm >/dev/null || BROWSER_PACKAGES+=(npm)

@@ -3,7 +3,8 @@
 # bottom, each a CMake preset built and its tests run (cmake --preset, cmake --build --preset,
 # ctest --preset). It prints what it is doing and what failed; the whole output of every step
 # is in the log it names, in build-logs/. It ends with one line that sums up every suite,
-# "tests: N passed, M failed", and fails when any test failed. CMAKE_BUILD_PARALLEL_LEVEL and
+# "tests: N passed, M failed, K skipped", names every test skipped, and fails when any test
+# failed. CMAKE_BUILD_PARALLEL_LEVEL and
 # CTEST_PARALLEL_LEVEL set the build's and the tests' jobs (default: one a core).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -14,13 +15,26 @@ export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$(nproc)}
 kLogs=build-logs
 tests_passed=0
 tests_failed=0
+tests_skipped=0
 
-# quietly LOG COMMAND...: runs COMMAND with its output in LOG; where it fails, shows the end of
-# LOG and names it.
+# step_progress LOG: how far a build (ninja's "[N/M]") or a test run (ctest's "N/M Test") in
+# LOG has come.
+step_progress() {
+    local step
+    step=$(grep -oE '^\[[0-9]+/[0-9]+\]|^ *[0-9]+/[0-9]+ Test' "$1" | tail -n 1 | tr -d '[] ')
+    case $step in
+        *Test) echo "${step%%/*} of $(echo "${step#*/}" | tr -dc 0-9) tests run" ;;
+        */*) echo "${step%%/*} of ${step#*/} build steps done" ;;
+        *) echo "configuring" ;;
+    esac
+}
+
+# quietly LOG COMMAND...: runs COMMAND with its output in LOG, with a line of progress every
+# half minute; where it fails, shows the end of LOG and names it.
 quietly() {
     local log=$1
     shift
-    if ! "$@" >"$log" 2>&1; then
+    if ! with_progress "$log" step_progress "$@"; then
         tail -n 40 "$log" | sed 's/^/    /' >&2
         echo "    failed: $*; the whole output is in $log" >&2
         return 1
@@ -30,8 +44,9 @@ quietly() {
 # took SINCE: the time since SECONDS was SINCE, as "M min S s".
 took() { printf '%d min %02d s' $(((SECONDS - $1) / 60)) $(((SECONDS - $1) % 60)); }
 
-# count_tests NAME LOG SINCE: counts the results that ctest's summary line in LOG gives, and
-# shows the tests that failed and the time since SINCE. A run whose summary cannot be read counts as one failure.
+# count_tests NAME LOG SINCE: counts the results that ctest's summary in LOG gives, and shows
+# the tests that failed, those skipped (ctest counts them among the passed; they are told apart
+# here) and the time since SINCE. A run whose summary cannot be read counts as one failure.
 count_tests() {
     local summary
     summary=$(grep -E '^[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+' "$2" | tail -n 1 || true)
@@ -40,10 +55,18 @@ count_tests() {
         tests_failed=$((tests_failed + 1))
         return
     fi
-    local failed=${BASH_REMATCH[1]} total=${BASH_REMATCH[2]}
-    tests_passed=$((tests_passed + total - failed))
+    local failed=${BASH_REMATCH[1]} total=${BASH_REMATCH[2]} skipped=()
+    # "The following tests did not run:", then one "\t  NUMBER - NAME (Skipped)" a line, where
+    # a parameterized GoogleTest case's NAME is followed by "  # GetParam() = VALUE".
+    mapfile -t skipped < <(sed -n '/^The following tests did not run:/,/^$/p' "$2" |
+        sed -nE 's/^[[:space:]]+[0-9]+ - (.*) \((Skipped|Disabled)\)$/\1/p' |
+        sed -E 's/[[:space:]]+# GetParam\(\) = .*$//')
+    local passed=$((total - failed - ${#skipped[@]}))
+    tests_passed=$((tests_passed + passed))
     tests_failed=$((tests_failed + failed))
-    say "$1: $((total - failed)) passed, $failed failed; $(took "$3") with the build (log: $2)"
+    tests_skipped=$((tests_skipped + ${#skipped[@]}))
+        say "$1: $passed passed, $failed failed, ${#skipped[@]} skipped; $(took "$3") with the build (log: $2)"
+    [ "${#skipped[@]}" -eq 0 ] || printf '    skipped: %s\n' "${skipped[@]}"
     [ "$failed" -eq 0 ] || sed -n '/^The following tests FAILED:/,$p' "$2" | sed 's/^/    /' >&2
 }
 
@@ -59,7 +82,7 @@ suite() {
         return
     fi
     say "$1: built in $(took "$start"), running the tests"
-    ctest --preset "$1" >"$log.test.log" 2>&1 || true
+    with_progress "$log.test.log" step_progress ctest --preset "$1" || true
     count_tests "$1" "$log.test.log" "$start"
 }
 
@@ -120,5 +143,5 @@ suite fuzz      # the fuzzers over their corpora and a short search
 windows_suite   # the Windows build, tested under Wine
 
 say "The whole test command: $(took 0)"
-echo "tests: $tests_passed passed, $tests_failed failed"
+echo "tests: $tests_passed passed, $tests_failed failed, $tests_skipped skipped"
 [ "$tests_failed" -eq 0 ]

@@ -41,23 +41,98 @@ record_configure_line() {
     ln -sfn "$kQtName" "$kCacheRoot/qt-win64"
 }
 
-# Debian's source of qt6-base at the installed version, fetched with apt-get into FOLDER through
-# a private list of Debian's source archives, so that neither root nor a change to the machine's
-# own apt sources is needed.
+# machine_sources FOLDER: the machine's own Debian archives as source archives, for apt-get in
+# FOLDER: each enabled "deb" entry of /etc/apt/sources.list and /etc/apt/sources.list.d/ (the
+# one-line form into FOLDER/sources.list, the deb822 form into FOLDER/parts/machine.sources)
+# for this release's suites (CODENAME, CODENAME-updates, CODENAME-security, ...), with its
+# archive, components and keys, as "deb-src". Fails where there is none.
+machine_sources() {
+    local codename
+    codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
+    [ -n "$codename" ] || return 1
+    local lists=() stanzas=() file
+    for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+        [ -f "$file" ] && lists+=("$file")
+    done
+    for file in /etc/apt/sources.list.d/*.sources; do
+        [ -f "$file" ] && stanzas+=("$file")
+    done
+    [ ${#lists[@]} -eq 0 ] ||
+        awk -v codename="$codename" '
+            $1 == "deb" {
+                line = $0
+                sub(/^[ \t]*deb[ \t]+/, "", line)
+                options = ""
+                if (line ~ /^\[/) {
+                    options = substr(line, 1, index(line, "]")) " "
+                    line = substr(line, index(line, "]") + 1)
+                }
+                split(line, word, " ")
+                if (word[2] ~ "^" codename "(-[a-z]+)?$") print "deb-src " options line
+            }' "${lists[@]}" >"$1/sources.list"
+    [ ${#stanzas[@]} -eq 0 ] ||
+        awk -v codename="$codename" '
+            # One stanza at a time, its fields in order; continuation lines stay with theirs.
+            function flush(   i, suites, n, kept, k, types) {
+                if (count > 0 && enabled != "no" && (" " value["types"] " ") ~ / deb /) {
+                    n = split(value["suites"], suites, " ")
+                    kept = ""
+                    for (k = 1; k <= n; k++)
+                        if (suites[k] ~ "^" codename "(-[a-z]+)?$") kept = kept " " suites[k]
+                    if (kept != "") {
+                        for (i = 1; i <= count; i++) {
+                            if (name[i] == "types") print "Types: deb-src"
+                            else if (name[i] == "suites") print "Suites:" kept
+                            else printf "%s", text[i]
+                        }
+                        print ""
+                    }
+                }
+                count = 0; enabled = ""; delete value
+            }
+            /^[ \t]*#/ { next }
+            /^[ \t]*$/ { flush(); next }
+            /^[ \t]/ { text[count] = text[count] $0 "\n"; next }
+            {
+                field = tolower(substr($0, 1, index($0, ":") - 1))
+                rest = substr($0, index($0, ":") + 1)
+                gsub(/^[ \t]+|[ \t]+$/, "", rest)
+                count++
+                name[count] = field
+                text[count] = $0 "\n"
+                value[field] = rest
+                if (field == "enabled") enabled = tolower(rest)
+            }
+            END { flush() }' "${stanzas[@]}" >"$1/parts/machine.sources"
+    [ -s "$1/sources.list" ] || [ -s "$1/parts/machine.sources" ]
+}
+
+# Debian's source of qt6-base at the installed version, fetched with apt-get into FOLDER from
+# the machine's own Debian archives (or, where it names none, Debian's main ones), through a
+# private list, so that neither root nor a change to the machine's apt sources is needed.
 fetch_qt_source() {
     local apt=$1/apt
     mkdir -p "$apt/lists/partial" "$apt/cache/archives/partial" "$apt/parts"
-    local keyring=/usr/share/keyrings/debian-archive-keyring.gpg
-    printf '%s\n' \
-        "deb-src [signed-by=$keyring] http://deb.debian.org/debian bookworm main" \
-        "deb-src [signed-by=$keyring] http://deb.debian.org/debian bookworm-updates main" \
-        "deb-src [signed-by=$keyring] http://deb.debian.org/debian-security bookworm-security main" \
-        >"$apt/sources.list"
+    : >"$apt/sources.list"
+    if machine_sources "$apt"; then
+        say "Qt's source from the machine's Debian archives:" \
+            "$(cat "$apt/sources.list" "$apt/parts/machine.sources" 2>/dev/null |
+                sed -nE 's/^deb-src +(\[[^]]*\] +)?([^ ]+).*/\2/p; s/^URIs: *//p' | sort -u | paste -sd ' ')"
+    else
+        rm -f "$apt/parts/machine.sources"
+        local keyring=/usr/share/keyrings/debian-archive-keyring.gpg
+        printf '%s\n' \
+            "deb-src [signed-by=$keyring] http://deb.debian.org/debian bookworm main" \
+            "deb-src [signed-by=$keyring] http://deb.debian.org/debian bookworm-updates main" \
+            "deb-src [signed-by=$keyring] http://deb.debian.org/debian-security bookworm-security main" \
+            >"$apt/sources.list"
+        say "Qt's source from Debian's main archives (the machine's apt sources name none)"
+    fi
     local options=(-o "Dir::Etc::SourceList=$apt/sources.list" -o "Dir::Etc::SourceParts=$apt/parts"
                    -o "Dir::State::Lists=$apt/lists" -o "Dir::Cache=$apt/cache"
                    -o Debug::NoLocking=1 -o APT::Sandbox::User="$(id -un)")
-    { apt-get -qq "${options[@]}" update &&
-        (cd "$1" && apt-get -qq "${options[@]}" source "qt6-base=$kQtDebianVersion"); } \
+    { apt-get -q "${options[@]}" update &&
+        (cd "$1" && apt-get -q "${options[@]}" source "qt6-base=$kQtDebianVersion"); } \
         >"$1/fetch.log" 2>&1 || failed "$1/fetch.log"
     rm -rf "$apt"
 }
@@ -87,15 +162,28 @@ say "Fetching Debian's Qt source qt6-base $kQtDebianVersion"
 fetch_qt_source "$scratch"
 source=$(find "$scratch" -maxdepth 1 -type d -name 'qt6-base-*' | head -n1)
 [ -x "$source/configure" ] || { echo "no Qt source in $scratch" >&2; exit 1; }
-say "Configuring Qt"
+# qt_progress LOG: the build step ninja is at in LOG, or how much Qt's configure has written.
+qt_progress() {
+    local step
+    step=$(grep -oE '^\[[0-9]+/[0-9]+\]' "$1" | tail -n 1 | tr -d '[]')
+    if [ -n "$step" ]; then
+        echo "${step%/*} of ${step#*/} build steps done"
+    else
+        echo "configuring: $(wc -l <"$1") lines of its log so far"
+    fi
+}
+say "Configuring Qt (log: $scratch/configure.log)"
 mkdir -p "$scratch/build"
 (cd "$scratch/build" &&
-    "$source/configure" -prefix "$kQtPrefix" "${kQtConfigure[@]}" -- \
+    with_progress "$scratch/configure.log" qt_progress \
+        "$source/configure" -prefix "$kQtPrefix" "${kQtConfigure[@]}" -- \
         -G Ninja -DCMAKE_TOOLCHAIN_FILE="$kToolchain" \
-        -DQT_HOST_PATH_CMAKE_DIR="/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/cmake" \
-        >"$scratch/configure.log" 2>&1) || failed "$scratch/configure.log"
-say "Building Qt with $kJobs jobs"
-cmake --build "$scratch/build" --parallel "$kJobs" >"$scratch/build.log" 2>&1 || failed "$scratch/build.log"
+        -DQT_HOST_PATH_CMAKE_DIR="/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/cmake") ||
+    failed "$scratch/configure.log"
+say "Building Qt with $kJobs jobs (log: $scratch/build.log)"
+with_progress "$scratch/build.log" qt_progress \
+    cmake --build "$scratch/build" --parallel "$kJobs" || failed "$scratch/build.log"
+say "Installing Qt into $kQtPrefix"
 cmake --install "$scratch/build" >"$scratch/install.log" 2>&1 || failed "$scratch/install.log"
 # What the installer must carry for the statically linked Qt: its licence texts and Debian's
 # record of the licences of the code bundled with it, from the very source built.

@@ -29,17 +29,17 @@ string(STRIP "${ignored}" ignored)
 string(REPLACE "\n" ";" ignored "${ignored}")
 string(REGEX REPLACE "[\r\n]+" ";" ignored "${ignored}")
 
-# EMULATOR, where given, runs a runner built for another system (Wine for Windows). XVFB, where
-# given, is xvfb-run: the real window is played on X, on a private server numbered X_SERVER
-# whose screen has the story's size.
+# EMULATOR, where given, runs a runner built for another system (Wine for Windows). WITH_XVFB,
+# where given, is scripts/with-xvfb.sh: the real window is played on X, on a private server
+# with a free display of its own, whose screen has the story's size.
 set(wrapper "")
-if(XVFB)
+if(WITH_XVFB)
   execute_process(COMMAND ${RUNNER} --x-screen INPUT_FILE ${SCENARIO}
                   OUTPUT_VARIABLE size OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE status)
   if(NOT status EQUAL 0)
     message(FATAL_ERROR "${RUNNER} --x-screen failed (${status})")
   endif()
-  set(wrapper ${XVFB} -n ${X_SERVER} -s "-screen 0 ${size}x24" env QT_QPA_PLATFORM=xcb)
+  set(wrapper bash ${WITH_XVFB} ${size}x24 env QT_QPA_PLATFORM=xcb)
 endif()
 execute_process(COMMAND ${EMULATOR} ${wrapper} ${RUNNER}
                 INPUT_FILE ${SCENARIO}
@@ -68,23 +68,10 @@ include(${CMAKE_CURRENT_LIST_DIR}/left_out.cmake)
 drop_ignored(expected)
 
 if(NOT output STREQUAL expected)
-  # Name the first state that differs, and show both.
-  string(REPLACE ";" "\\;" output_escaped "${output}")
-  string(REPLACE ";" "\\;" expected_escaped "${expected}")
-  string(REPLACE "\n" ";" got_lines "${output_escaped}")
-  string(REPLACE "\n" ";" want_lines "${expected_escaped}")
-  set(index 0)
-  foreach(want IN LISTS want_lines)
-    list(LENGTH got_lines got_count)
-    set(got "(nothing)")
-    if(index LESS got_count)
-      list(GET got_lines ${index} got)
-    endif()
-    if(NOT got STREQUAL want)
-      math(EXPR shown "${index} + 1")
-      message(FATAL_ERROR "print ${shown} differs.\nexpected: ${want}\nactual:   ${got}")
-    endif()
-    math(EXPR index "${index} + 1")
-  endforeach()
-  message(FATAL_ERROR "the runner printed more than expected:\n${output}")
+  include(${CMAKE_CURRENT_LIST_DIR}/story_difference.cmake)
+  file(READ ${SCENARIO} story)
+  story_difference("${SCENARIO}" "${story}" "${expected}" "${output}" difference)
+  # Shown as it is, not re-wrapped as an error's text would be.
+  message(NOTICE "${difference}")
+  message(FATAL_ERROR "${name}: the output differs from ${name}.expected, as shown above")
 endif()
