@@ -9,14 +9,13 @@
 // Prints each figure against its target and writes them all as JSON. Nothing fails on a slow
 // figure: a benchmark measures, it does not test.
 import { createServer } from "node:http";
-import { mkdtemp, readFile, rm, writeFile } from "node:fs/promises";
-import { tmpdir } from "node:os";
-import { extname, join, resolve, sep } from "node:path";
+import { readFile, writeFile } from "node:fs/promises";
+import { extname, resolve, sep } from "node:path";
 import { brotliCompressSync, constants } from "node:zlib";
 
-import puppeteer from "puppeteer-core";
+import { startChromium } from "./chromium.mjs";
 
-const [siteArgument, chromium, resultsFile] = process.argv.slice(2);
+const [siteArgument, chromiumExecutable, resultsFile] = process.argv.slice(2);
 const site = resolve(siteArgument ?? ".");
 const kLoads = 15; // cold loads, each in a fresh browser context, cache off
 const kReleases = 200; // key releases timed in Text1
@@ -131,14 +130,8 @@ async function coldLoad(browser, address) {
 }
 
 async function main() {
-  const profile = await mkdtemp(join(tmpdir(), "page-bench-"));
-  const args = ["--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
-                "--disable-component-update", "--disable-sync", `--user-data-dir=${profile}`];
-  if (process.getuid && process.getuid() === 0) {
-    args.push("--no-sandbox");
-  }
-  args.push("about:blank"); // the first tab opens on nothing, and loads nothing
-  const browser = await puppeteer.launch({ executablePath: chromium, ignoreDefaultArgs: true, args, pipe: true });
+  const chromium = await startChromium(chromiumExecutable, { name: "page-bench" });
+  const { browser } = chromium;
   const results = {};
   try {
     for (const brotli of [false, true]) {
@@ -215,8 +208,7 @@ async function main() {
     results.paste.bareFieldMs = bare[1].painted - barePressed;
     server.close();
   } finally {
-    await browser.close();
-    await rm(profile, { recursive: true, force: true });
+    await chromium.close();
   }
 
   await writeFile(resultsFile, JSON.stringify(results, null, 2) + "\n");

@@ -24,14 +24,13 @@
 // settled: its number (each box shown is counted) and its text in hexadecimal, or "-". The
 // first line, once the page is up, is "ready" (or "error ...").
 import { createServer } from "node:http";
-import { mkdtemp, readFile, rm } from "node:fs/promises";
-import { tmpdir } from "node:os";
-import { extname, join, resolve, sep } from "node:path";
+import { readFile } from "node:fs/promises";
+import { extname, resolve, sep } from "node:path";
 import { createInterface } from "node:readline";
 
-import puppeteer from "puppeteer-core";
+import { startChromium } from "./chromium.mjs";
 
-const [siteArgument, chromium, widthArgument, heightArgument] = process.argv.slice(2);
+const [siteArgument, chromiumExecutable, widthArgument, heightArgument] = process.argv.slice(2);
 const site = resolve(siteArgument ?? ".");
 const kOperationSeconds = 60;
 
@@ -113,47 +112,14 @@ async function main() {
   const server = createServer(serve);
   await new Promise((done) => server.listen(0, "127.0.0.1", done));
   const address = `http://127.0.0.1:${server.address().port}/`;
-  const profile = await mkdtemp(join(tmpdir(), "browser-player-"));
-  let browser = null;
+  let chromium = null;
   const finish = async () => {
-    if (browser) {
-      // A browser that does not close within a few seconds is ended.
-      let timer;
-      const closed = browser.close().catch(() => {});
-      const late = new Promise((done) => {
-        timer = setTimeout(done, 5000, "late");
-      });
-      if ((await Promise.race([closed, late])) === "late") {
-        browser.process()?.kill("SIGKILL");
-      }
-      clearTimeout(timer);
-    }
+    await chromium?.close();
     server.close();
-    await rm(profile, { recursive: true, force: true });
   };
   try {
-    const args = [
-      "--headless",
-      "--disable-gpu",
-      "--no-first-run",
-      "--disable-background-networking",
-      "--disable-component-update",
-      "--disable-sync",
-      "--hide-scrollbars",
-      `--user-data-dir=${profile}`,
-    ];
-    if (process.getuid && process.getuid() === 0) {
-      args.push("--no-sandbox"); // Chromium's sandbox refuses to start as root
-    }
-    args.push("about:blank"); // the first tab opens on nothing, and loads nothing
-    browser = await puppeteer.launch({
-      executablePath: chromium,
-      ignoreDefaultArgs: true,
-      args,
-      pipe: true,
-      headless: true,
-      defaultViewport: null,
-    });
+    chromium = await startChromium(chromiumExecutable, { name: "browser-player" });
+    const { browser } = chromium;
     const [page] = await browser.pages();
     await page.setViewport({
       width: Math.max(1, Number(widthArgument)),
