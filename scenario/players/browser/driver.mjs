@@ -12,7 +12,9 @@
 // Requests are JSON objects, texts in them as hexadecimal UTF-8 ("hex"):
 //   {"op":"keyDown","keyHex":K,"code":C,"keyCode":N,"hex":TEXT,"modifiers":M}  a key goes down
 //   {"op":"keyUp","keyHex":K,"code":C,"keyCode":N,"modifiers":M}               a key comes up
-//   {"op":"insertText","hex":TEXT}          text committed, as an input method commits it
+//   {"op":"insertText","hex":TEXT}          text committed, as an input method commits it:
+//                                           shown composing first, then committed with no
+//                                           key (a candidate picked with the mouse)
 //   {"op":"mouse","type":"press"|"release"|"move","x":X,"y":Y,"clickCount":N,"button":B,"held":H}
 //                                           a mouse button ("left" or "right") at a point, CSS px;
 //                                           a move with H true drags with the button held
@@ -211,9 +213,16 @@ async function main() {
             modifiers: request.modifiers ?? 0,
           });
           return await settled();
-        case "insertText":
-          await session.send("Input.insertText", { text: fromHex(request.hex) });
+        case "insertText": {
+          const text = fromHex(request.hex);
+          await session.send("Input.imeSetComposition", {
+            text,
+            selectionStart: text.length,
+            selectionEnd: text.length,
+          });
+          await session.send("Input.insertText", { text });
           return await settled();
+        }
         case "mouse": {
           const types = { press: "mousePressed", release: "mouseReleased", move: "mouseMoved" };
           const button = request.button === "right" ? "right" : "left";
