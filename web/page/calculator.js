@@ -6,7 +6,7 @@
 // frame) is handled by the page, as a toolkit would. This one glues them to the module.
 import { wireDeduction } from "./combo_box.js";
 import { closeContextMenu, editingDone, wireContextMenu } from "./context_menu.js";
-import { frame, moveTab, removeFrame, wireFocus, wireFrame } from "./frame.js";
+import { frame, moveTab, removeFrame, wireFocus, wireFrame, wireScreen, wireTouch } from "./frame.js";
 import { closeMenus, focusUnderMenu, wireMenus } from "./menu_bar.js";
 import { focusUnderMessage, messageOpen, showMessage, wireMessage } from "./message_box.js";
 import { wireTextField } from "./text_field.js";
@@ -122,6 +122,8 @@ function wire() {
   const fields = ["Text1", "Text2", "Text3", "Combo1-field"].map((id) => document.getElementById(id));
   wireContextMenu(fields);
   wireFrame(calculator);
+  wireTouch(fields);
+  wireScreen();
 }
 
 // What the module calls on the page; and the form's working values, which a player of
