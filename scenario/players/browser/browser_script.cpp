@@ -107,13 +107,15 @@ int main(int argc, char** argv) {
         phone = true;
         arguments.erase(arguments.begin() + 1, arguments.begin() + 3);
     }
-    const bool ownScreen = !directives.arguments.empty() || arguments.size() > 1;
+    const bool listLeftOut =
+        arguments.size() == 2 && std::string_view(arguments[1]) == "--left-out";
+    const bool ownScreen = !directives.arguments.empty() || (arguments.size() > 1 && !listLeftOut);
     std::vector<std::string> leftOut = directives.realWindowDiffers;
     if (phone && !ownScreen &&
         std::find(leftOut.begin(), leftOut.end(), "placed") == leftOut.end()) {
         leftOut.emplace_back("placed");
     }
-    if (arguments.size() == 2 && std::string_view(arguments[1]) == "--left-out") {
+    if (listLeftOut) {
         // The page shows what the real window shows, and differs where it does.
         for (const std::string& key : leftOut) {
             std::cout << key << '\n';
