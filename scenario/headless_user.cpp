@@ -3,16 +3,14 @@
 #include <algorithm>
 #include <utility>
 
+#include "scenario/text.h"
+
 namespace scenario {
 
 namespace layout = window::layout;
 using window::Event;
 
 namespace {
-
-bool isContinuationByte(char byte) {
-    return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
-}
 
 // A control character typed inserts nothing: a text box takes only what can be shown.
 bool insertsNothing(std::string_view character) {
@@ -43,22 +41,6 @@ std::pair<Key, std::string> keyCode(const KeyStroke& key) {
         return {key.key, std::string(1, ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 32) : ch)};
     }
     return {key.key, {}};
-}
-
-std::size_t previousCharacter(const std::string& text, std::size_t at) {
-    if (at == 0) {
-        return 0;
-    }
-    --at;
-    while (at > 0 && isContinuationByte(text[at])) {
-        --at;
-    }
-    return at;
-}
-
-std::size_t nextCharacter(const std::string& text, std::size_t at) {
-    return at >= text.size() ? text.size()
-                             : at + characterLength(std::string_view(text).substr(at));
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The scenario language's own pieces that the stories lean on: the escapes for invisible
-// characters, and the JSON of a state, which other tools read.
+// characters, the JSON of a state, which other tools read, and the players' command line.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -7,7 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "scenario/language.h"
+#include "scenario/parser.h"
+#include "scenario/player_program.h"
+#include "scenario/state_json.h"
+#include "scenario/user.h"
 
 namespace {
 
@@ -109,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
                        "# real window differs in ]\": x\n",
                        {},
                        {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(Play, ExpandsRepeatsAndStopsAtAMalformedLine) {
     // A user that shows only what was typed into Text1's state, enough to see the repeats.
@@ -146,5 +149,146 @@ TEST(Play, ExpandsRepeatsAndStopsAtAMalformedLine) {
     EXPECT_EQ(errors.str(), "p: line 3: a repeat makes the line too long\n");
     EXPECT_EQ(output.str(), "");
 }
+
+// A player's command line and story, as every player's main reads them: the play and an
+// option of the player's own here only write what they were given.
+struct CommandLineCase {
+    const char* name;
+    std::vector<std::string> arguments;
+    const char* story;
+    bool leavesOutDifferences;
+    int status;
+    const char* output;  // a usage for --help is checked for its lines, not written out here
+    const char* errors;
+};
+void PrintTo(const CommandLineCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class CommandLine : public ::testing::TestWithParam<CommandLineCase> {};
+
+TEST_P(CommandLine, AnswersOrPlaysTheStory) {
+    const CommandLineCase& test = GetParam();
+    std::vector<std::string> words{"p"};
+    words.insert(words.end(), test.arguments.begin(), test.arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) {
+        argv.push_back(word.data());
+    }
+    argv.push_back(nullptr);
+    const auto write = [](std::string_view what, int status) {
+        return [what, status](const scenario::Story& story, const scenario::Streams& streams) {
+            streams.out << what << ' ' << story.screen.width << 'x' << story.screen.height;
+            for (const std::string& key : story.options.leftOut) {
+                streams.out << ' ' << key;
+            }
+            streams.out << " [" << story.text << "]\n";
+            return status;
+        };
+    };
+    const scenario::PlayerProgram program{
+        "p", "a window", test.leavesOutDifferences, {{"--own", "its own", write("own", 0)}}};
+    std::istringstream input(test.story);
+    std::ostringstream output;
+    std::ostringstream errors;
+    const int status = scenario::runPlayer(program, static_cast<int>(words.size()), argv.data(),
+                                           {input, output, errors}, write("play", 1));
+    EXPECT_EQ(status, test.status);
+    EXPECT_EQ(errors.str(), test.errors);
+    if (std::string_view(test.name).substr(0, 4) == "help") {
+        // The usage names every option and the language's reference; the story is not read,
+        // so that it does not wait for one on a terminal.
+        for (const char* line :
+             {"usage: p [--screen WIDTH HEIGHT] < STORY\n", "p --left-out < STORY\n",
+              "p --own < STORY\n", "--own ", "a window", "scenario/LANGUAGE.md"}) {
+            EXPECT_NE(output.str().find(line), std::string::npos) << line;
+        }
+        EXPECT_EQ(input.tellg(), 0);
+    } else {
+        EXPECT_EQ(output.str(), test.output);
+    }
+}
+
+constexpr const char* kDiffers = "# real window differs in placed,focus: why\nprint\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Players, CommandLine,
+    ::testing::Values(
+        CommandLineCase{"plays_on_the_default_screen",
+                        {},
+                        "print\n",
+                        true,
+                        1,
+                        "play 28800x16200 [print\n]\n",
+                        ""},
+        CommandLineCase{"screen_from_the_command_line",
+                        {"--screen", "9000", "6000.5"},
+                        "# args: --screen 1 2\n",
+                        false,
+                        1,
+                        "play 9000x6000.5 [# args: --screen 1 2\n]\n",
+                        ""},
+        CommandLineCase{"screen_from_the_story",
+                        {},
+                        "# args: --screen 1 2\n",
+                        false,
+                        1,
+                        "play 1x2 [# args: --screen 1 2\n]\n",
+                        ""},
+        CommandLineCase{"real_window_leaves_out",
+                        {},
+                        kDiffers,
+                        true,
+                        1,
+                        "play 28800x16200 placed focus [# real window differs in placed,focus: "
+                        "why\nprint\n]\n",
+                        ""},
+        CommandLineCase{"headless_window_shows_every_key",
+                        {},
+                        kDiffers,
+                        false,
+                        1,
+                        "play 28800x16200 [# real window differs in placed,focus: why\nprint\n]\n",
+                        ""},
+        CommandLineCase{"left_out_named", {"--left-out"}, kDiffers, true, 0, "placed\nfocus\n", ""},
+        CommandLineCase{
+            "left_out_none_on_the_headless_window", {"--left-out"}, kDiffers, false, 0, "", ""},
+        CommandLineCase{"own_option_with_the_story_screen",
+                        {"--own"},
+                        "# args: --screen 3 4\n",
+                        true,
+                        0,
+                        "own 3x4 [# args: --screen 3 4\n]\n",
+                        ""},
+        CommandLineCase{"own_option_refuses_the_story_arguments",
+                        {"--own"},
+                        "# args: --own\n",
+                        true,
+                        2,
+                        "",
+                        "usage: p [--screen WIDTH HEIGHT] < scenario\n"},
+        CommandLineCase{"screen_not_a_number",
+                        {"--screen", "9000", "wide"},
+                        "print\n",
+                        true,
+                        2,
+                        "",
+                        "p: --screen wants two numbers of twips\n"},
+        CommandLineCase{"unknown_argument",
+                        {"--frobnicate"},
+                        "print\n",
+                        true,
+                        2,
+                        "",
+                        "usage: p [--screen WIDTH HEIGHT] < scenario\n"},
+        CommandLineCase{"help", {"--help"}, "print\n", true, 0, "", ""},
+        CommandLineCase{"help_among_other_arguments",
+                        {"--screen", "1", "2", "-h"},
+                        "print\n",
+                        false,
+                        0,
+                        "",
+                        ""}),
+    [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

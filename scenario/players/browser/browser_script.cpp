@@ -1,12 +1,10 @@
-// browser-script [--device phone] [--screen WIDTH HEIGHT]
+// browser-script [--device phone] [--screen WIDTH HEIGHT | --left-out | --help] < STORY
 //
-// Plays a scenario from standard input on the calculator's page in headless Chromium, with
-// input through the browser's own input path (the DevTools protocol's key, text, mouse and
-// touch events), and prints what the page's elements show: the same language, output, errors
-// and exit statuses as calculator-script, which plays it on the headless window (see
-// scenario/players/headless/calculator_script.cpp for the commands). `--left-out` prints the keys
-// where the story says that a real window differs from the headless one, one a line, and plays
-// nothing.
+// Plays a story of the scenario language (scenario/LANGUAGE.md) on the calculator's page in
+// headless Chromium, with input through the browser's own input path (the DevTools protocol's
+// key, text, mouse and touch events), and prints what the page's elements show: the same
+// output, errors and exit statuses as the other players. The page shows what the real window
+// shows, and leaves out the keys where the story says that a real window differs.
 //
 // The page's viewport is the screen asked for, in whole CSS pixels of 15 twips; a size between
 // two pixels is rounded to the nearer one. The site is the one the build was configured with.
@@ -26,14 +24,16 @@
 #include <charconv>
 #include <cmath>
 #include <iostream>
+#include <ostream>
 #include <vector>
 
-#include "scenario/language.h"
+#include "scenario/parser.h"
+#include "scenario/player_program.h"
 #include "scenario/players/browser/browser_user.h"
 
 namespace {
 
-constexpr std::string_view kProgram = "browser-script";
+constexpr std::string_view kName = "browser-script";
 
 // The smallest screen on which a story can use the window at all, in twips.
 constexpr float kSmallestScreen = 3000;
@@ -64,11 +64,19 @@ int argumentsLine(std::string_view story) {
     return 1;
 }
 
+// On a phone, a story without a screen of its own leaves out where Load put the window.
+std::vector<std::string> leftOutOn(bool phone, bool ownScreen, std::vector<std::string> keys) {
+    if (phone && !ownScreen && std::find(keys.begin(), keys.end(), "placed") == keys.end()) {
+        keys.emplace_back("placed");
+    }
+    return keys;
+}
+
 // Plays the story a line at a time, so that an action that reached nothing stops it at its
 // own line: each line is played as the story's line of that number, after as many empty
 // lines, so that its errors carry that number.
 int playLines(std::string_view story, web_player::BrowserUser& user,
-              const scenario::PlayOptions& options) {
+              const scenario::PlayOptions& options, const scenario::Streams& streams) {
     int status = 0;
     std::string lines;
     for (int number = 1; !story.empty(); ++number) {
@@ -77,14 +85,14 @@ int playLines(std::string_view story, web_player::BrowserUser& user,
         story.remove_prefix(end == std::string_view::npos ? story.size() : end + 1);
         lines.assign(static_cast<std::size_t>(number - 1), '\n');
         lines += line;
-        const int played = scenario::play(kProgram, lines, std::cout, std::cerr, user, options);
+        const int played = scenario::play(kName, lines, streams.out, streams.errors, user, options);
         if (played == 2) {
             return 2;
         }
         status = std::max(status, played);
         if (const auto& missed = user.missed()) {
-            std::cout.flush();
-            std::cerr << kProgram << ": line " << number << ": " << *missed << '\n';
+            streams.out.flush();
+            streams.errors << kName << ": line " << number << ": " << *missed << '\n';
             return 2;
         }
     }
@@ -94,67 +102,63 @@ int playLines(std::string_view story, web_player::BrowserUser& user,
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::string story = scenario::readStory(std::cin);
-    const scenario::Directives directives = scenario::readDirectives(story);
     // "--device phone" first, then what every player takes.
     std::vector<char*> arguments(argv, argv + argc);
     bool phone = false;
     if (arguments.size() >= 3 && std::string_view(arguments[1]) == "--device") {
         if (std::string_view(arguments[2]) != "phone") {
-            std::cerr << kProgram << ": --device knows only phone\n";
+            std::cerr << kName << ": --device knows only phone\n";
             return 2;
         }
         phone = true;
         arguments.erase(arguments.begin() + 1, arguments.begin() + 3);
     }
+    const bool screenGiven = arguments.size() > 1 && std::string_view(arguments[1]) == "--screen";
     const bool listLeftOut =
         arguments.size() == 2 && std::string_view(arguments[1]) == "--left-out";
-    const bool ownScreen = !directives.arguments.empty() || (arguments.size() > 1 && !listLeftOut);
-    std::vector<std::string> leftOut = directives.realWindowDiffers;
-    if (phone && !ownScreen &&
-        std::find(leftOut.begin(), leftOut.end(), "placed") == leftOut.end()) {
-        leftOut.emplace_back("placed");
-    }
-    if (listLeftOut) {
-        // The page shows what the real window shows, and differs where it does.
-        for (const std::string& key : leftOut) {
+    if (phone && listLeftOut) {
+        // The keys a real window leaves out, and on a phone perhaps where Load put it.
+        const std::string story = scenario::readStory(std::cin);
+        const scenario::Directives directives = scenario::readDirectives(story);
+        for (const std::string& key :
+             leftOutOn(phone, !directives.arguments.empty(), directives.realWindowDiffers)) {
             std::cout << key << '\n';
         }
         return 0;
     }
-    const auto screen = scenario::readArguments(kProgram, static_cast<int>(arguments.size()),
-                                                arguments.data(), directives, std::cerr);
-    if (!screen) {
-        return 2;
-    }
-    if (screen->width < kSmallestScreen || screen->height < kSmallestScreen) {
-        const std::string size = twips(screen->width) + " × " + twips(screen->height);
-        const std::string where = arguments.size() > 1
-                                      ? std::string("--screen")
-                                      : "line " + std::to_string(argumentsLine(story));
-        std::cerr << kProgram << ": " << where << ": a screen of " << size
-                  << " twips is too small to show the window: the smallest is 3000 × 3000\n";
-        return 2;
-    }
-    int width = toPixels(screen->width);
-    int height = toPixels(screen->height);
-    if (phone && !ownScreen) {
-        width = kPhoneWidth;
-        height = kPhoneHeight;
-    }
-    web_player::Driver driver(
-        {WAGE_TAX_NODE, WAGE_TAX_DRIVER, WAGE_TAX_SITE, WAGE_TAX_CHROMIUM, width, height, phone});
-    if (!driver.ready()) {
-        std::cerr << kProgram << ": the page did not come up: " << driver.error() << '\n';
-        return 2;
-    }
-    web_player::BrowserUser user(driver);
-    scenario::PlayOptions options;
-    options.leftOut = leftOut;
-    const int status = playLines(story, user, options);
-    if (!driver.ready()) {
-        std::cerr << kProgram << ": the browser failed: " << driver.error() << '\n';
-        return 2;
-    }
-    return status;
+    const scenario::PlayerProgram program{
+        kName, "the calculator's page in headless Chromium (--device phone: on a phone)", true, {}};
+    return scenario::runPlayer(
+        program, static_cast<int>(arguments.size()), arguments.data(),
+        [&](const scenario::Story& story, const scenario::Streams& streams) {
+            if (story.screen.width < kSmallestScreen || story.screen.height < kSmallestScreen) {
+                const std::string where = screenGiven
+                                              ? std::string("--screen")
+                                              : "line " + std::to_string(argumentsLine(story.text));
+                streams.errors << kName << ": " << where << ": a screen of "
+                               << twips(story.screen.width) << " × " << twips(story.screen.height)
+                               << " twips is too small to show the window: the smallest is "
+                                  "3000 × 3000\n";
+                return 2;
+            }
+            const bool ownScreen = screenGiven || !story.directives.arguments.empty();
+            const bool phoneScreen = phone && !ownScreen;
+            web_player::Driver driver(
+                {WAGE_TAX_NODE, WAGE_TAX_DRIVER, WAGE_TAX_SITE, WAGE_TAX_CHROMIUM,
+                 phoneScreen ? kPhoneWidth : toPixels(story.screen.width),
+                 phoneScreen ? kPhoneHeight : toPixels(story.screen.height), phone});
+            if (!driver.ready()) {
+                streams.errors << kName << ": the page did not come up: " << driver.error() << '\n';
+                return 2;
+            }
+            web_player::BrowserUser user(driver);
+            scenario::PlayOptions options = story.options;
+            options.leftOut = leftOutOn(phone, ownScreen, options.leftOut);
+            const int status = playLines(story.text, user, options, streams);
+            if (!driver.ready()) {
+                streams.errors << kName << ": the browser failed: " << driver.error() << '\n';
+                return 2;
+            }
+            return status;
+        });
 }

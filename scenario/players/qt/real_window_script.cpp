@@ -1,10 +1,9 @@
-// real-window-script [--screen WIDTH HEIGHT | --left-out | --x-screen]
+// real-window-script [--screen WIDTH HEIGHT | --left-out | --x-screen | --help] < STORY
 //
-// Plays a scenario from standard input on the real calculator window, with key and mouse
-// events as the window system delivers them, and prints what the widgets show: the same
-// language, output and errors as calculator-script, which plays it on the headless window
-// (see scenario/players/headless/calculator_script.cpp for the commands). The keys that the story's
-// lines "# real window differs in KEY,...: REASON" name are left out of what it prints;
+// Plays a story of the scenario language (scenario/LANGUAGE.md) on the real calculator window,
+// with key and mouse events as the window system delivers them, and prints what the widgets
+// show: the same output, errors and exit statuses as the other players. The keys that the
+// story's lines "# real window differs in KEY,...: REASON" name are left out of what it prints;
 // `--left-out` prints them, one a line, and plays nothing; `--x-screen` prints the size of the
 // story's screen in pixels, WIDTHxHEIGHT, for the X server it is to be played on, and plays
 // nothing.
@@ -18,6 +17,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <cmath>
 #include <iostream>
 #include <memory>
@@ -26,16 +26,10 @@
 #include "app/fonts.h"
 #include "app/qt_window_platform.h"
 #include "app/twips.h"
-#include "scenario/language.h"
+#include "scenario/parser.h"
+#include "scenario/player_program.h"
 #include "scenario/players/qt/qt_user.h"
 #include "window/calculator_form.h"
-
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-
-#include <cstdio>
-#endif
 
 namespace {
 
@@ -89,40 +83,21 @@ private:
 // compare: the player's error stream holds its own lines only.
 void dropToolkitMessages(QtMsgType, const QMessageLogContext&, const QString&) {}
 
-}  // namespace
+// The screen an X server is to be started with for the story, in pixels.
+int printXScreen(const scenario::Story& story, const scenario::Streams& streams) {
+    streams.out << std::max(1, app::toPixels(story.screen.width)) << 'x'
+                << std::max(1, app::toPixels(story.screen.height)) << '\n';
+    return 0;
+}
 
-int main(int argc, char** argv) {
-#ifdef _WIN32
-    // Scenarios and their output are UTF-8 text with "\n" line ends on every system.
-    for (FILE* stream : {stdin, stdout, stderr}) {
-        _setmode(_fileno(stream), _O_BINARY);
-    }
-#endif
-    const std::string story = scenario::readStory(std::cin);
-    const scenario::Directives directives = scenario::readDirectives(story);
-    if (argc == 2 && std::string_view(argv[1]) == "--left-out") {
-        for (const std::string& key : directives.realWindowDiffers) {
-            std::cout << key << '\n';
-        }
-        return 0;
-    }
-    const bool askedForX = argc == 2 && std::string_view(argv[1]) == "--x-screen";
-    const auto screen =
-        scenario::readArguments(kProgram, askedForX ? 1 : argc, argv, directives, std::cerr);
-    if (!screen) {
-        return 2;
-    }
-    if (askedForX) {
-        // The screen an X server is to be started with for the story, in pixels.
-        std::cout << std::max(1, app::toPixels(screen->width)) << 'x'
-                  << std::max(1, app::toPixels(screen->height)) << '\n';
-        return 0;
-    }
+// Plays the story on the real window: Qt's application and the window on the main thread, the
+// story on a thread of its own, so that it goes on while a message box's own event loop runs.
+int playOnRealWindow(const scenario::Story& story, const scenario::Streams& streams, char** argv) {
     const bool onX = qgetenv("QT_QPA_PLATFORM") == "xcb";
-    ScreenConfiguration configuration(*screen);
+    ScreenConfiguration configuration(story.screen);
     if (!onX) {
         if (!configuration.written()) {
-            std::cerr << kProgram << ": cannot write the screen's configuration\n";
+            streams.errors << kProgram << ": cannot write the screen's configuration\n";
             return 2;
         }
         qputenv("QT_QPA_PLATFORM", QByteArray("offscreen:configfile=") +
@@ -148,21 +123,35 @@ int main(int argc, char** argv) {
     // it, as the offscreen platform does by itself.
     platform.mainWindow().activateWindow();
     if (!QTest::qWaitForWindowActive(&platform.mainWindow())) {
-        std::cerr << kProgram << ": the window did not become active\n";
+        streams.errors << kProgram << ": the window did not become active\n";
         return 2;
     }
     app_testing::QtUser user(platform, form);
-    scenario::PlayOptions options;
-    options.leftOut = directives.realWindowDiffers;
     int status = 0;
-    // The story goes on while a message box's own event loop runs: on a thread of its own.
     std::thread player([&] {
-        status = scenario::play(kProgram, story, std::cout, std::cerr, user, options);
-        std::cout.flush();
+        status =
+            scenario::play(kProgram, story.text, streams.out, streams.errors, user, story.options);
+        streams.out.flush();
         QMetaObject::invokeMethod(
             &application, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
     });
     QApplication::exec();
     player.join();
     return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const scenario::PlayerProgram program{
+        kProgram,
+        "the real calculator window (offscreen, or on X with QT_QPA_PLATFORM=xcb)",
+        true,
+        {{"--x-screen", "the story's screen in pixels, WIDTHxHEIGHT, for an X server",
+          printXScreen}}};
+    return scenario::runPlayer(
+        program, argc, argv,
+        [argv](const scenario::Story& story, const scenario::Streams& streams) {
+            return playOnRealWindow(story, streams, argv);
+        });
 }
