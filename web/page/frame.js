@@ -124,8 +124,9 @@ export function wireFrame(calculator) {
 // the window: showing it scaled and moved into view is the screen's doing, not a move.
 
 const kTwipsPerPixel = 15;
-// Of a title bar dragged towards an edge, this many CSS pixels stay in view.
-const kTitleKept = 48;
+// Of a title bar dragged towards an edge, this many CSS pixels stay in view: its two buttons
+// and room enough beside them to take it by.
+const kTitleKept = 120;
 let scale = 1;
 let fullHeight = 0; // the frame's height before it was minimized
 
@@ -151,12 +152,13 @@ function showAt(left, top, dragged) {
   const size = frameSize();
   const width = size.width * scale;
   const height = size.height * scale;
-  const title = document.getElementById("title-bar").offsetHeight * scale;
+  const titleBar = document.getElementById("title-bar");
+  const title = (frame.clientTop + titleBar.offsetTop + titleBar.offsetHeight) * scale;
   const kept = Math.min(width, kTitleKept);
   const range = dragged
     ? { left: [kept - width, view.width - kept], top: [0, view.height - title] }
     : { left: [0, view.width - width], top: [0, view.height - height] };
-  const clamp = (value, [low, high]) => Math.round(Math.max(low, Math.min(value, Math.max(low, high))));
+  const clamp = (value, [low, high]) => Math.max(Math.ceil(low), Math.min(Math.round(value), Math.floor(high)));
   frame.style.left = `${clamp(left, range.left)}px`;
   frame.style.top = `${clamp(top, range.top)}px`;
 }

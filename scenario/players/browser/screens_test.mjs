@@ -162,6 +162,25 @@ async function tap(session, at, holdMs = 0) {
   await session.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
 }
 
+// The title bar taken with the mouse at the left of what shows of it and moved by `by`
+// pixels across and down.
+async function dragTitleBar(page, session, by) {
+  const from = await page.evaluate(() => {
+    const box = document.getElementById("title-bar").getBoundingClientRect();
+    return { x: Math.max(box.left, 0) + 10, y: (box.top + box.bottom) / 2 };
+  });
+  const to = { x: from.x + by, y: from.y + by };
+  await session.send("Input.dispatchMouseEvent", { type: "mouseMoved", x: from.x, y: from.y });
+  await session.send("Input.dispatchMouseEvent", { type: "mousePressed", x: from.x, y: from.y, button: "left", buttons: 1, clickCount: 1 });
+  for (let step = 1; step <= 4; ++step) {
+    const x = from.x + ((to.x - from.x) * step) / 4;
+    const y = from.y + ((to.y - from.y) * step) / 4;
+    await session.send("Input.dispatchMouseEvent", { type: "mouseMoved", x, y, button: "left", buttons: 1 });
+  }
+  await session.send("Input.dispatchMouseEvent", { type: "mouseReleased", x: to.x, y: to.y, button: "left", buttons: 0, clickCount: 1 });
+  await settle(page);
+}
+
 // What the window shows that the clicks change.
 const shows = (page) =>
   page.evaluate(() => ({
@@ -283,6 +302,21 @@ const cases = {
       await settle(page);
       await checkReachable(page, `${where} after zooming to 250 %`);
       await pressEveryControl(page, session, click, `${where} after zooming to 250 %`);
+      // Dragged by its title bar far beyond each corner, the title bar stays in view, and the
+      // window can be dragged back by it.
+      for (const way of [-1, 1]) {
+        await dragTitleBar(page, session, 4000 * way);
+        const bar = await page.evaluate(() => {
+          const box = document.getElementById("title-bar").getBoundingClientRect();
+          const view = document.documentElement;
+          return { top: box.top, bottom: box.bottom, shown: Math.min(box.right, view.clientWidth) - Math.max(box.left, 0), height: view.clientHeight };
+        });
+        check(bar.top >= 0 && bar.bottom <= bar.height && bar.shown >= 100,
+              `${where}: dragged ${way < 0 ? "up and left" : "down and right"}, the title bar shows ${bar.shown.toFixed(1)} px at ${bar.top.toFixed(1)}–${bar.bottom.toFixed(1)}`);
+      }
+      const placed = await placedOf(page);
+      const left = await page.evaluate(() => frame.offsetLeft);
+      check(placed[0] === left * 15, `${where}: dragged to ${left} px, the window's place is ${placed}`);
       await emulate(session, { width: 1920, height: 1080 });
       await settle(page);
       const seen = await checkReachable(page, `${where} back at 100 %`);
