@@ -21,7 +21,6 @@
 // nothing (a person could not do it). The rest of the story is not played.
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <iostream>
 #include <ostream>
@@ -44,11 +43,6 @@ constexpr int kPhoneHeight = 844;
 
 int toPixels(float twips) {
     return std::max(1, static_cast<int>(std::lround(twips / 15)));
-}
-
-std::string twips(float value) {
-    char buffer[32];
-    return std::string(buffer, std::to_chars(buffer, buffer + sizeof buffer, value).ptr);
 }
 
 // The number of the story's line "# args: ...", which asks for its screen (its first line).
@@ -135,10 +129,9 @@ int main(int argc, char** argv) {
                 const std::string where = screenGiven
                                               ? std::string("--screen")
                                               : "line " + std::to_string(argumentsLine(story.text));
-                streams.errors << kName << ": " << where << ": a screen of "
-                               << twips(story.screen.width) << " × " << twips(story.screen.height)
-                               << " twips is too small to show the window: the smallest is "
-                                  "3000 × 3000\n";
+                streams.errors << kName << ": " << where
+                               << ": the screen must be at least 3000 × 3000 twips (200 × 200 "
+                                  "pixels)\n";
                 return 2;
             }
             const bool ownScreen = screenGiven || !story.directives.arguments.empty();

@@ -417,10 +417,19 @@ BrowserUser::Rect BrowserUser::rect(std::string_view selector) {
 }
 
 std::optional<BrowserUser::Point> BrowserUser::pointOf(const Spot& spot, std::string_view action) {
-    const auto missed = [&](std::string_view why) {
-        m_missed =
-            std::string(action) + " on " + describe(spot) + " reaches nothing: " + std::string(why);
+    // Said as the other players say it, where they can miss too.
+    const auto missed = [&](const std::string& why) {
+        m_missed = "the " + std::string(action) + " reaches nothing: " + why;
         return std::nullopt;
+    };
+    const auto notDrawn = [&]() -> std::string {
+        switch (spot.kind) {
+            case Spot::Kind::ListEntry: return "Combo1's list is not open";
+            case Spot::Kind::MenuItem: return "the item's menu is not open";
+            case Spot::Kind::ContextItem: return "no context menu is open";
+            case Spot::Kind::MessageOk: return "no message box is open";
+            default: return describe(spot) + " is not drawn";
+        }
     };
     Rect at;
     switch (spot.kind) {
@@ -432,14 +441,14 @@ std::optional<BrowserUser::Point> BrowserUser::pointOf(const Spot& spot, std::st
             // page may show the window scaled down: 3 px of the window is what is drawn.
             at = rect(fieldSelector(spot.control));
             if (!at.shown) {
-                return missed("it is not drawn");
+                return missed(notDrawn());
             }
             const double inset = 3 * (at.bottom - at.top) / fieldHeight(spot.control);
             const Point point{at.right - inset, spot.kind == Spot::Kind::EndOfText
                                                     ? at.bottom - inset
                                                     : at.top + inset};
             if (!at.inView(point)) {
-                return missed("it is outside the page's viewport");
+                return missed(describe(spot) + " is outside the page's viewport");
             }
             return point;
         }
@@ -474,10 +483,10 @@ std::optional<BrowserUser::Point> BrowserUser::pointOf(const Spot& spot, std::st
         case Spot::Kind::MessageOk: at = rect("#message-ok"); break;
     }
     if (!at.shown) {
-        return missed("it is not drawn");
+        return missed(notDrawn());
     }
     if (!at.inView(at.centre())) {
-        return missed("its middle is outside the page's viewport");
+        return missed("the middle of " + describe(spot) + " is outside the page's viewport");
     }
     return at.centre();
 }
@@ -569,7 +578,7 @@ void BrowserUser::click(const Spot& spot) {
     if (closed()) {
         return;
     }
-    const auto at = pointOf(spot, "a click");
+    const auto at = pointOf(spot, "click");
     if (!at) {
         return;
     }
@@ -583,7 +592,7 @@ void BrowserUser::tripleClick(const Spot& spot) {
     if (closed()) {
         return;
     }
-    if (const auto at = pointOf(spot, "a triple click")) {
+    if (const auto at = pointOf(spot, "triple click")) {
         clicks(*at, "left", 3);
     }
 }
@@ -592,7 +601,7 @@ void BrowserUser::rightClick(const Spot& spot) {
     if (closed()) {
         return;
     }
-    if (const auto at = pointOf(spot, "a right click")) {
+    if (const auto at = pointOf(spot, "right click")) {
         clicks(*at, "right", 1);
     }
 }
@@ -601,7 +610,7 @@ void BrowserUser::wheel(const Spot& spot, scenario::Way way) {
     if (closed()) {
         return;
     }
-    if (const auto at = pointOf(spot, "a turn of the wheel")) {
+    if (const auto at = pointOf(spot, "turn of the wheel")) {
         input(R"({"op":"wheel","x":)" + number(at->x) + R"(,"y":)" + number(at->y) +
               R"(,"deltaY":)" + (way == scenario::Way::Up ? "-120" : "120") + "}");
     }
@@ -611,7 +620,7 @@ void BrowserUser::drop(const Spot& spot, std::string_view text) {
     if (closed()) {
         return;
     }
-    if (const auto at = pointOf(spot, "a drop")) {
+    if (const auto at = pointOf(spot, "drop")) {
         input(R"({"op":"drop","x":)" + number(at->x) + R"(,"y":)" + number(at->y) + R"(,"hex":)" +
               quoted(toHex(text)) + "}");
     }
@@ -628,11 +637,11 @@ void BrowserUser::touch(const Spot& spot, std::string_view op, std::string_view 
 }
 
 void BrowserUser::tap(const Spot& spot) {
-    touch(spot, "tap", "a tap");
+    touch(spot, "tap", "tap");
 }
 
 void BrowserUser::longPress(const Spot& spot) {
-    touch(spot, "longPress", "a long press");
+    touch(spot, "longPress", "long press");
 }
 
 void BrowserUser::setClipboard(std::string_view text) {
