@@ -13,7 +13,7 @@ set(page ${CMAKE_CURRENT_SOURCE_DIR}/page)
 # the module.
 set(page_scripts ${page}/calculator.js ${page}/keys.js ${page}/frame.js ${page}/text_field.js
                  ${page}/combo_box.js ${page}/menu_bar.js ${page}/context_menu.js
-                 ${page}/message_box.js)
+                 ${page}/message_box.js ${page}/words.js)
 set(page_files ${page}/index.html ${page}/calculator.css ${page_scripts}
                ${PROJECT_SOURCE_DIR}/assets/logo.svg ${PROJECT_SOURCE_DIR}/assets/icon.svg)
 

@@ -5,7 +5,7 @@
 // a menu item chosen); everything else (focus, Tab, the list, the menus, the message box, the
 // frame) is handled by the page, as a toolkit would. This one glues them to the module.
 import { wireDeduction } from "./combo_box.js";
-import { closeContextMenu, editingDone, wireContextMenu } from "./context_menu.js";
+import { closeContextMenu, editingDone, focusUnderContextMenu, wireContextMenu } from "./context_menu.js";
 import { frame, moveTab, removeFrame, wireFocus, wireFrame, wireScreen, wireTouch } from "./frame.js";
 import { closeMenus, focusUnderMenu, wireMenus } from "./menu_bar.js";
 import { focusUnderMessage, messageOpen, showMessage, wireMessage } from "./message_box.js";
@@ -117,10 +117,11 @@ function wire() {
   wireButtons();
   wireFocus();
   wireDeduction(calculator, frame);
-  wireMenus(calculator, frame);
-  wireMessage();
+  // A field's menu open takes the keys before the menu bar: F10 closes it, then opens 文件.
   const fields = ["Text1", "Text2", "Text3", "Combo1-field"].map((id) => document.getElementById(id));
   wireContextMenu(fields);
+  wireMenus(calculator, frame);
+  wireMessage();
   wireFrame(calculator);
   wireTouch(fields);
   wireScreen();
@@ -145,7 +146,9 @@ window.calculatorPage = {
   // The control that has the window's focus: while a message box or a menu has the
   // keyboard, the one it goes back to.
   focusedControl: () => {
-    const focused = messageOpen() ? focusUnderMessage() : focusUnderMenu() || document.activeElement;
+    const focused = messageOpen()
+      ? focusUnderMessage()
+      : focusUnderMenu() || focusUnderContextMenu() || document.activeElement;
     const control = focused instanceof Element ? focused.closest("[data-control]") : null;
     return control ? control.dataset.control : "-";
   },

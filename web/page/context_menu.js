@@ -3,28 +3,32 @@
 import { keyOf, swallowed } from "./keys.js";
 import { closeMenus } from "./menu_bar.js";
 import { noteTextBefore } from "./text_field.js";
+import { toolkitWords } from "./words.js";
 
 const contextMenu = document.getElementById("context-menu");
 let contextField = null; // the field whose menu is open
 let editing = Promise.resolve(); // the menu's last action, done once it settles
 let pressClosedMenu = false; // the mouse button now down closed the menu, and does nothing else
-const kContextLabels = {
-  zh: { Undo: "撤销", Redo: "重做", Cut: "剪切", Copy: "复制", Paste: "粘贴", Delete: "删除", SelectAll: "全选" },
-  en: { Undo: "Undo", Redo: "Redo", Cut: "Cut", Copy: "Copy", Paste: "Paste", Delete: "Delete", SelectAll: "Select All" },
-};
 
 export const contextMenuOpen = () => !contextMenu.hidden;
 // Settles once the menu's last action is done (a paste waits for the clipboard).
 export const editingDone = () => editing;
+// The field the keyboard goes back to while one of the menu's entries has it.
+export const focusUnderContextMenu = () => (contextMenu.contains(document.activeElement) ? contextField : null);
 
+// The menu closes; where the keyboard was on one of its entries, it goes back to the field.
 export function closeContextMenu() {
+  const back = contextMenu.contains(document.activeElement) ? contextField : null;
   contextMenu.hidden = true;
   contextField = null;
+  if (back && back.isConnected) {
+    back.focus();
+  }
 }
 
 function openContextMenu(field, x, y) {
   closeMenus();
-  const labels = navigator.language.toLowerCase().startsWith("zh") ? kContextLabels.zh : kContextLabels.en;
+  const labels = toolkitWords().context;
   const selected = field.selectionStart !== field.selectionEnd;
   const all = field.selectionStart === 0 && field.selectionEnd === field.value.length;
   const offered = {
@@ -91,6 +95,96 @@ async function runEditAction(field, action) {
   }
 }
 
+const offered = (entry) => entry.getAttribute("aria-disabled") !== "true";
+
+// An entry chosen: the menu closes, the keyboard is back in the field, and the field runs
+// the entry's command. An entry that is not offered does nothing.
+function choose(entry) {
+  if (!offered(entry)) {
+    return;
+  }
+  const field = contextField;
+  closeContextMenu();
+  if (field && field.isConnected) {
+    editing = runEditAction(field, entry.dataset.action);
+  }
+}
+
+// The keys that open a field's menu: the menu key, and Shift+F10.
+function opensMenu(event) {
+  if (event.ctrlKey || event.altKey || event.metaKey) {
+    return false;
+  }
+  return (event.key === "ContextMenu" && !event.shiftKey) || (event.key === "F10" && event.shiftKey);
+}
+
+// The arrows go round the entries that are offered, from the one that has the keyboard, or
+// from the top or the bottom where none has it yet.
+function moveInMenu(down) {
+  const entries = [...contextMenu.querySelectorAll(".menu-item")].filter(offered);
+  if (entries.length === 0) {
+    return;
+  }
+  const at = entries.indexOf(document.activeElement);
+  const next = at < 0 ? (down ? 0 : entries.length - 1) : (at + (down ? 1 : entries.length - 1)) % entries.length;
+  entries[next].focus();
+}
+
+// A key while the menu is open: true where the menu takes it. Return or Space chooses the
+// entry that has the keyboard, Esc or the keys that open the menu close it, a modifier alone
+// does nothing; any other key closes it and goes on to the field.
+function menuKey(event) {
+  switch (event.key) {
+    case "ArrowDown":
+    case "ArrowUp":
+      moveInMenu(event.key === "ArrowDown");
+      return true;
+    case "Enter":
+    case " ": {
+      const entry = contextMenu.contains(document.activeElement) ? document.activeElement : null;
+      if (entry) {
+        choose(entry);
+      }
+      return true;
+    }
+    case "Escape":
+      closeContextMenu();
+      return true;
+    case "Shift": // a modifier alone is the menu's, and leaves it open
+    case "Control":
+    case "Alt":
+    case "Meta":
+      return true;
+    default:
+      closeContextMenu();
+      return opensMenu(event);
+  }
+}
+
+// Shift+F10 or the menu key in a field opens its menu there, with no entry chosen yet; while
+// the menu is open it has the keys, and their releases are not the field's.
+function keyDown(event, fields) {
+  let taken = false;
+  if (!contextMenu.hidden) {
+    // Noted before the entry's command runs: the change it makes is no key's of the field's.
+    swallowed.add(keyOf(event));
+    taken = menuKey(event);
+    if (!taken) {
+      swallowed.delete(keyOf(event));
+    }
+  } else if (opensMenu(event) && fields.includes(document.activeElement) && !document.activeElement.disabled) {
+    const field = document.activeElement;
+    const box = field.getBoundingClientRect();
+    openContextMenu(field, (box.left + box.right) / 2, box.bottom);
+    taken = true;
+  }
+  if (taken) {
+    event.preventDefault();
+    event.stopImmediatePropagation();
+    swallowed.add(keyOf(event));
+  }
+}
+
 // The right button on a field gives it the focus, leaves its cursor and selection, and opens
 // its menu.
 function wireField(field) {
@@ -104,14 +198,13 @@ function wireField(field) {
   });
   field.addEventListener("contextmenu", (event) => {
     event.preventDefault();
-    if (!pressClosedMenu && !field.disabled && document.activeElement === field) {
+    if (!pressClosedMenu && contextMenu.hidden && !field.disabled && document.activeElement === field) {
       openContextMenu(field, event.clientX, event.clientY);
     }
   });
 }
 
-// A press outside the open menu closes it and does nothing else, as a popup takes it; so does
-// Esc, and any other key closes it too.
+// A press outside the open menu closes it and does nothing else, as a popup takes it.
 function wireClosing() {
   document.addEventListener(
     "mousedown",
@@ -136,20 +229,6 @@ function wireClosing() {
     },
     true,
   );
-  document.addEventListener(
-    "keydown",
-    (event) => {
-      if (!contextMenu.hidden) {
-        closeContextMenu();
-        if (event.key === "Escape") {
-          event.preventDefault();
-          event.stopImmediatePropagation();
-          swallowed.add(keyOf(event));
-        }
-      }
-    },
-    true,
-  );
 }
 
 export function wireContextMenu(fields) {
@@ -157,16 +236,8 @@ export function wireContextMenu(fields) {
   document.addEventListener("contextmenu", (event) => event.preventDefault());
   for (const entry of contextMenu.querySelectorAll(".menu-item")) {
     entry.addEventListener("mousedown", (event) => event.preventDefault());
-    entry.addEventListener("click", () => {
-      if (entry.getAttribute("aria-disabled") === "true") {
-        return;
-      }
-      const field = contextField;
-      closeContextMenu();
-      if (field && field.isConnected) {
-        editing = runEditAction(field, entry.dataset.action);
-      }
-    });
+    entry.addEventListener("click", () => choose(entry));
   }
   wireClosing();
+  document.addEventListener("keydown", (event) => keyDown(event, fields), true);
 }

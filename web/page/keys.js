@@ -13,10 +13,23 @@ export const keysDown = new Set();
 // Keys pressed while a message box or a menu had them: their releases are not the window's.
 export const swallowed = new Set();
 
+// Whether a key is down whose release the window will take.
+export const windowKeyDown = () => [...keysDown].some((key) => !swallowed.has(key));
+
 // A key's release reaches the window only where the window had its press: a key that went
 // down in another program, or before the page had the keyboard, comes up here as a release
 // alone, which the box with the focus would take for one of its own.
-window.addEventListener("keydown", (event) => keysDown.add(keyOf(event)), true);
+window.addEventListener(
+  "keydown",
+  (event) => {
+    const key = keyOf(event);
+    if (!keysDown.has(key)) {
+      swallowed.delete(key); // a new press: whoever takes it says so again
+    }
+    keysDown.add(key);
+  },
+  true,
+);
 window.addEventListener(
   "keyup",
   (event) => {

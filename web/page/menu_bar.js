@@ -93,13 +93,13 @@ function menuKey(event) {
   }
 }
 
-// F10 opens the first menu, or closes the one open; while one is open, the menu takes the
+// F10 opens the first menu, or closes the one open (Shift+F10 is a field's menu); while one is open, the menu takes the
 // keys it knows, and their releases are not the window's.
 function keyDown(event) {
   if (messageOpen()) {
     return;
   }
-  if (event.key === "F10" && !event.altKey && !event.ctrlKey) {
+  if (event.key === "F10" && !event.altKey && !event.ctrlKey && !event.shiftKey) {
     event.preventDefault();
     swallowed.add(keyOf(event));
     if (openMenu) {

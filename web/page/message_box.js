@@ -1,6 +1,7 @@
 // The message box: modal to the page, so that the rest of the page takes no input until it is
 // dismissed, by OK, Return, Esc or Space; the focus then goes back where it was.
 import { keyOf, swallowed } from "./keys.js";
+import { toolkitWords } from "./words.js";
 
 const message = document.getElementById("message");
 const messageOk = document.getElementById("message-ok");
@@ -16,8 +17,15 @@ export function showMessage(title, text) {
   focusBeforeMessage = document.activeElement;
   document.getElementById("message-title").textContent = title;
   document.getElementById("message-text").textContent = text;
+  messageOk.textContent = toolkitWords().ok;
   message.showModal();
   messageOk.focus();
+}
+
+// The access key of the button "&OK", O; the Chinese words for it have none.
+function isAccessKey(event) {
+  const key = event.key.toUpperCase();
+  return messageOk.textContent === "OK" && key === "O" && !event.ctrlKey && !event.altKey;
 }
 
 export function wireMessage() {
@@ -34,7 +42,7 @@ export function wireMessage() {
     swallowed.add(keyOf(event));
     if (event.key === "Tab") {
       event.preventDefault(); // one button: the focus stays on it
-    } else if ((event.key === "o" || event.key === "O") && !event.ctrlKey && !event.altKey) {
+    } else if (isAccessKey(event)) {
       event.preventDefault(); // the access key of the button "&OK": it types nothing
       message.close();
     }

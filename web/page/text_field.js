@@ -1,6 +1,6 @@
 // A one-line text field (Text1, Text2, Text3 and Combo1's field): what in it goes to the
 // module is a key released in it, and a change of its text that no key release follows.
-import { focusOnDrop, keysDown } from "./keys.js";
+import { focusOnDrop, windowKeyDown } from "./keys.js";
 
 // A key released in the field. While an input method is composing, the text it shows in the
 // field is not yet typed, as on the desktop, and its keys are its own; the release after it
@@ -22,7 +22,8 @@ export function noteTextBefore(field) {
 }
 
 // A change of a field's text that no key release follows runs what a release would, once;
-// a change made while a key is down is left to that key's release.
+// a change made while a key is down is left to that key's release, unless a menu has the key
+// (an entry of the field's menu chosen with Return): its release is not the field's.
 function wireTextChanges(calculator, field, name) {
   // A click at the end of a text that ends in invisible marks (a right-to-left mark, say)
   // puts the cursor after them: they take no room, so the end drawn is the text's end.
@@ -34,15 +35,15 @@ function wireTextChanges(calculator, field, name) {
   });
   noteTextBefore(field);
   field.addEventListener("beforeinput", () => noteTextBefore(field));
-  // An input method's commit with no key after it (a candidate picked with the mouse) ends its
-  // composition with no key down and no input event of its own: it is a change like the rest.
+  // An input method's commit that no key follows (a candidate picked with the mouse): its
+  // input events all come while it composes, so the end of its composition is the change.
   let beforeComposition = field.value;
   field.addEventListener("compositionstart", () => {
     beforeComposition = field.value;
   });
   field.addEventListener("compositionend", () => {
     noteTextBefore(field); // an input event after the end changes nothing more
-    if (keysDown.size === 0 && field.value !== beforeComposition) {
+    if (!windowKeyDown() && field.value !== beforeComposition) {
       calculator.keyUp(name);
     }
   });
@@ -52,7 +53,7 @@ function wireTextChanges(calculator, field, name) {
       // Text dropped into a field goes in without taking the focus from where it was.
       dropFocus.focus();
     }
-    if (!event.isComposing && keysDown.size === 0 && field.value !== textBefore.get(field)) {
+    if (!event.isComposing && !windowKeyDown() && field.value !== textBefore.get(field)) {
       calculator.keyUp(name);
     }
   });

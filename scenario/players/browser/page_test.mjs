@@ -1,8 +1,9 @@
 // Checks of the calculator's page beyond what the scenarios show: a page that cannot load its
 // module or a face says so in Chinese, the controls are named for assistive technology as on
 // the desktop, a message box holds the page's input until it is dismissed, a text field's
-// menu speaks the browser's language and takes no click of its own, and the page loads
-// nothing from anywhere but its own folder. Input goes through the DevTools protocol, as the
+// menu speaks the browser's language, takes no click of its own and works from the keyboard,
+// an input method's composition and commit, and the page loads nothing from anywhere but its
+// own folder. Input goes through the DevTools protocol, as the
 // browser player sends it.
 //
 //   node page_test.mjs SITE_FOLDER CHROMIUM CASE
@@ -264,7 +265,7 @@ const cases = {
         await typeKey(session, digit, `Digit${digit}`, digit.charCodeAt(0), digit);
       }
       const languages = [
-        ["zh-CN", "撤销, 重做, 剪切 (off), 复制 (off), 粘贴, 删除 (off), 全选"],
+        ["zh-CN", "撤消, 重做, 剪切 (off), 复制 (off), 粘贴, 删除 (off), 全选"],
         ["en-US", "Undo, Redo, Cut (off), Copy (off), Paste, Delete (off), Select All"],
       ];
       for (const [language, wanted] of languages) {
@@ -288,6 +289,142 @@ const cases = {
       check(after.green === "rgb(192, 255, 192)", "a click that closed the field's menu pressed Command2");
       check(after.focus === "Text1", `the focus went to ${after.focus}, not back to Text1`);
       check(after.results.join() === "36000,000.00,36,000.00", `the field's menu changed the boxes: ${after.results}`);
+    },
+  },
+
+  // A field's menu from the keyboard: Shift+F10 or the menu key opens it (F10 alone the menu
+  // bar), the arrows go round the entries offered, Return chooses, Esc closes it; the keyboard
+  // is back in the field each time, and a change made from the menu runs the box's direction.
+  "keyboard-field-menu": {
+    async run(page, session) {
+      await ready(page);
+      const state = () =>
+        page.evaluate(() => ({
+          menu: !document.getElementById("context-menu").hidden,
+          bar: document.querySelector('.menu-title[aria-expanded="true"]')?.id ?? "",
+          at: document.activeElement.id,
+          control: window.calculatorPage.focusedControl(),
+          text: [Text1.value, Text1.selectionStart, Text1.selectionEnd, Text2.value].join(),
+        }));
+      const shiftF10 = async () => {
+        await session.send("Input.dispatchKeyEvent", { type: "rawKeyDown", key: "Shift", code: "ShiftLeft", windowsVirtualKeyCode: 16, modifiers: 8 });
+        await session.send("Input.dispatchKeyEvent", { type: "rawKeyDown", key: "F10", code: "F10", windowsVirtualKeyCode: 121, modifiers: 8 });
+        await session.send("Input.dispatchKeyEvent", { type: "keyUp", key: "F10", code: "F10", windowsVirtualKeyCode: 121, modifiers: 8 });
+        await session.send("Input.dispatchKeyEvent", { type: "keyUp", key: "Shift", code: "ShiftLeft", windowsVirtualKeyCode: 16 });
+      };
+      const down = () => typeKey(session, "ArrowDown", "ArrowDown", 40);
+      for (const digit of "100000") {
+        await typeKey(session, digit, `Digit${digit}`, digit.charCodeAt(0), digit);
+      }
+      await shiftF10();
+      let now = await state();
+      check(now.menu && now.bar === "", `Shift+F10 opened ${now.menu ? "the field's menu" : "no field's menu"} and menu "${now.bar}"`);
+      check(now.at === "Text1" && now.control === "Text1", `with the menu just open the keyboard is on ${now.at}`);
+      // Offered with nothing selected: Undo, Redo, Paste, Select All.
+      for (const wanted of ["context-Undo", "context-Redo", "context-Paste", "context-SelectAll", "context-Undo"]) {
+        await down();
+        now = await state();
+        check(now.menu && now.at === wanted, `↓ went to ${now.at}, not ${wanted}`);
+        check(now.control === "Text1", `while the menu has the keyboard the window's focus is ${now.control}`);
+      }
+      await typeKey(session, "ArrowUp", "ArrowUp", 38);
+      await typeKey(session, "Enter", "Enter", 13, "\r");
+      now = await state();
+      check(!now.menu && now.at === "Text1", `Return on Select All left the menu ${now.menu ? "open" : "closed"}, the keyboard on ${now.at}`);
+      check(now.text === "100000,0,6,1,480.00", `Select All from the keyboard left Text1 and Text2 as ${now.text}`);
+      // The menu key, with all selected: ↑ from the bottom is Delete.
+      await typeKey(session, "ContextMenu", "ContextMenu", 93);
+      now = await state();
+      check(now.menu, "the menu key opened no field's menu");
+      await typeKey(session, "ArrowUp", "ArrowUp", 38);
+      now = await state();
+      check(now.at === "context-Delete", `↑ went to ${now.at}, not Delete`);
+      await typeKey(session, "Enter", "Enter", 13, "\r");
+      now = await state();
+      check(!now.menu && now.at === "Text1", `Return on Delete left the keyboard on ${now.at}`);
+      check(now.text === ",0,0,000.00", `Delete from the keyboard left Text1 and Text2 as ${now.text}`);
+      // Esc closes the menu and changes nothing; F10 alone opens the menu bar.
+      await typeKey(session, "5", "Digit5", 53, "5");
+      await shiftF10();
+      await down();
+      await typeKey(session, "Escape", "Escape", 27);
+      now = await state();
+      check(!now.menu && now.at === "Text1", `Esc left the menu ${now.menu ? "open" : "closed"}, the keyboard on ${now.at}`);
+      check(now.text === "5,1,1,000.00", `Esc changed Text1 and Text2 to ${now.text}`);
+      await typeKey(session, "F10", "F10", 121);
+      now = await state();
+      check(!now.menu && now.bar === "menu-file", `F10 opened menu "${now.bar}"${now.menu ? " and the field's menu" : ""}`);
+    },
+  },
+
+  // An input method: the text it shows while composing is not yet typed and runs nothing; its
+  // commit runs the box's direction once no key follows it, whether it composed first (a
+  // candidate picked with the mouse) or committed at once.
+  "input-method": {
+    async run(page, session) {
+      await ready(page);
+      const boxes = () => page.evaluate(() => [Text1.value, Text2.value].join(" "));
+      await session.send("Input.imeSetComposition", { text: "１０", selectionStart: 2, selectionEnd: 2 });
+      let now = await boxes();
+      check(now.endsWith(" 0"), `a composition not yet committed ran Text1's direction: ${now}`);
+      await session.send("Input.insertText", { text: "１０００００" });
+      now = await boxes();
+      check(now === "１０００００ 1,480.00", `a commit after a composition left ${now}`);
+      for (let i = 0; i < 6; ++i) {
+        await typeKey(session, "Backspace", "Backspace", 8);
+      }
+      check((await boxes()) === " 000.00", `Backspace left ${await boxes()}`);
+      await session.send("Input.insertText", { text: "１０００００" });
+      now = await boxes();
+      check(now === "１０００００ 1,480.00", `a commit with no composition left ${now}`);
+    },
+  },
+
+  // The toolkit's own words (the message box's button, a field's menu) in the first of the
+  // browser's languages that the page speaks, as the desktop shows Qt's: simplified or
+  // traditional Chinese, and English otherwise.
+  "toolkit-words": {
+    async run(page, session) {
+      await ready(page);
+      const field = await page.$eval("#Text1", (element) => {
+        const rect = element.getBoundingClientRect();
+        return { x: rect.right - 20, y: rect.bottom - 5 };
+      });
+      const languages = [
+        ["zh-CN", "确定", "撤消, 重做, 剪切, 复制, 粘贴, 删除, 全选"],
+        ["zh-TW,en", "確定", "復原, 重做, 剪下, 複製, 貼上, 刪除, 全部選擇"],
+        ["zh-HK", "確定", "復原, 重做, 剪下, 複製, 貼上, 刪除, 全部選擇"],
+        ["en-US,zh-CN", "OK", "Undo, Redo, Cut, Copy, Paste, Delete, Select All"],
+        ["ko-KR,zh-CN", "确定", "撤消, 重做, 剪切, 复制, 粘贴, 删除, 全选"],
+        ["fr-FR", "OK", "Undo, Redo, Cut, Copy, Paste, Delete, Select All"],
+      ];
+      const userAgent = await page.browser().userAgent();
+      for (const [language, ok, entries] of languages) {
+        await session.send("Emulation.setUserAgentOverride", { userAgent, acceptLanguage: language });
+        await click(session, await centreOf(page, "#menu-help"));
+        await click(session, await centreOf(page, "#How"));
+        const button = await page.$eval("#message-ok", (element) => element.textContent);
+        check(button === ok, `in ${language} the message box's button reads ${button}, not ${ok}`);
+        await typeKey(session, "Escape", "Escape", 27);
+        for (const type of ["mousePressed", "mouseReleased"]) {
+          await session.send("Input.dispatchMouseEvent", { ...field, type, button: "right", buttons: type === "mousePressed" ? 2 : 0, clickCount: 1 });
+        }
+        const offered = await page.$$eval("#context-menu:not([hidden]) .menu-item", (items) =>
+          items.map((item) => item.textContent).join(", "),
+        );
+        check(offered === entries, `in ${language} the field's menu offers ${offered || "nothing"}, not ${entries}`);
+        await typeKey(session, "Escape", "Escape", 27);
+      }
+      // The access key O of the button "&OK" is English only: the Chinese words have none.
+      await click(session, await centreOf(page, "#menu-help"));
+      await click(session, await centreOf(page, "#How"));
+      await typeKey(session, "o", "KeyO", 79, "o");
+      check(!(await page.$eval("#message", (dialog) => dialog.open)), "O left the box with OK up");
+      await session.send("Emulation.setUserAgentOverride", { userAgent, acceptLanguage: "zh-CN" });
+      await click(session, await centreOf(page, "#menu-help"));
+      await click(session, await centreOf(page, "#How"));
+      await typeKey(session, "o", "KeyO", 79, "o");
+      check(await page.$eval("#message", (dialog) => dialog.open), "O closed the box with 确定");
     },
   },
 
