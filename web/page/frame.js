@@ -176,7 +176,7 @@ function setScale(value) {
 }
 
 // The window as Load placed it, scaled down and moved into view where it does not fit there.
-export function fitFrame() {
+function fitFrame() {
   setScale(fittingScale());
   const view = viewport();
   const size = frameSize();
