@@ -2,24 +2,55 @@
 // brotli; how long from navigation to the window drawn and to the first result after a key
 // release; and how long from a key release to the results repainted. Input goes through the
 // DevTools protocol, as a user's does; times are the page's own (performance.now and the
-// events' time stamps), "painted" meaning the frame after the change has been drawn.
+// events' time stamps), "painted" meaning the frame after the change has been drawn. On a
+// desktop's browser window and on a phone (390 × 844 CSS pixels, three device pixels each,
+// touch), the calculator beside a bare page of three <input>s that computes the same tax, in
+// the same run: navigation to drawn, and key release to repainted.
 //
 //   node page_bench.mjs SITE_FOLDER CHROMIUM RESULTS_JSON
 //
 // Prints each figure against its target and writes them all as JSON. Nothing fails on a slow
 // figure: a benchmark measures, it does not test.
 import { createServer } from "node:http";
-import { mkdtemp, readFile, rm, writeFile } from "node:fs/promises";
-import { tmpdir } from "node:os";
-import { extname, join, resolve, sep } from "node:path";
+import { readFile, writeFile } from "node:fs/promises";
+import { extname, resolve, sep } from "node:path";
 import { brotliCompressSync, constants } from "node:zlib";
 
-import puppeteer from "puppeteer-core";
+import { startChromium } from "./chromium.mjs";
 
-const [siteArgument, chromium, resultsFile] = process.argv.slice(2);
+const [siteArgument, chromiumExecutable, resultsFile] = process.argv.slice(2);
 const site = resolve(siteArgument ?? ".");
 const kLoads = 15; // cold loads, each in a fresh browser context, cache off
 const kReleases = 200; // key releases timed in Text1
+
+// The screens the page is measured on.
+const kDesktop = { name: "desktop", width: 1024, height: 640, scale: 1, phone: false };
+const kPhone = { name: "phone", width: 390, height: 844, scale: 3, phone: true };
+
+// A bare page with the same three amounts: the taxable wage typed, the tax and the after-tax
+// income worked out on each key release with the same table and deduction standard, shown
+// with two decimals, and nothing else (no faces to load, no module, no window).
+const kBarePage = `<!DOCTYPE html>
+<html lang="zh-CN"><head><meta charset="utf-8">
+<meta name="viewport" content="width=device-width, initial-scale=1"><title>bare</title></head>
+<body>
+<input id="wage" autofocus inputmode="decimal"><input id="tax" disabled><input id="left" disabled>
+<script>
+const rows = [[36000, 0.03, 0], [144000, 0.1, 2520], [300000, 0.2, 16920], [420000, 0.25, 31920],
+              [660000, 0.3, 52920], [960000, 0.35, 85920], [Infinity, 0.45, 181920]];
+const shown = (amount) => amount.toLocaleString("en-US", { minimumFractionDigits: 2, maximumFractionDigits: 2 });
+wage.addEventListener("keyup", () => {
+  const gain = Number.parseFloat(wage.value) || 0;
+  const taxable = gain - 60000;
+  const [, rate, quick] = rows.find(([limit]) => taxable <= limit);
+  const due = taxable > 0 ? Math.round((taxable * rate - quick) * 100) / 100 : 0;
+  tax.value = shown(due);
+  left.value = shown(gain - due);
+});
+wage.focus();
+requestAnimationFrame(() => setTimeout(() => performance.mark("calculator-drawn")));
+</script></body></html>
+`;
 
 const kTypes = {
   ".html": "text/html; charset=utf-8",
@@ -40,6 +71,11 @@ function serve(brotli) {
       path = decodeURIComponent(new URL(request.url, "http://127.0.0.1").pathname);
     } catch {
       response.writeHead(400).end(); // a malformed address
+      return;
+    }
+    if (path === "/bare.html") {
+      response.writeHead(200, { "Content-Type": "text/html; charset=utf-8", "Cache-Control": "no-store" });
+      response.end(kBarePage);
       return;
     }
     const file = resolve(site, "." + (path.endsWith("/") ? path + "index.html" : path));
@@ -75,6 +111,26 @@ const median = (values) => {
   const middle = Math.floor(sorted.length / 2);
   return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
 };
+// The value that 90 % of the values do not exceed (nearest rank).
+const percentile90 = (values) => {
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted[Math.max(0, Math.ceil(sorted.length * 0.9) - 1)];
+};
+
+// A screen, as Chromium's device emulation makes one.
+async function emulate(session, screen) {
+  await session.send("Emulation.setDeviceMetricsOverride", {
+    width: screen.width,
+    height: screen.height,
+    deviceScaleFactor: screen.scale,
+    mobile: screen.phone,
+    screenWidth: screen.width,
+    screenHeight: screen.height,
+  });
+  if (screen.phone) {
+    await session.send("Emulation.setTouchEmulationEnabled", { enabled: true, maxTouchPoints: 5 });
+  }
+}
 
 // In the page: the time of each key release and of the frame painted after it.
 function timeReleases() {
@@ -102,11 +158,11 @@ async function releasesPainted(page, count) {
 }
 
 // One cold load: bytes over the wire, navigation to the window drawn, to the first result.
-async function coldLoad(browser, address) {
+async function coldLoad(browser, address, screen = kDesktop) {
   const context = await browser.createBrowserContext();
   const page = await context.newPage();
-  await page.setViewport({ width: 1024, height: 640 });
   const session = await page.createCDPSession();
+  await emulate(session, screen);
   await session.send("Network.enable");
   await session.send("Network.setCacheDisabled", { cacheDisabled: true });
   await session.send("Emulation.setFocusEmulationEnabled", { enabled: true });
@@ -130,15 +186,54 @@ async function coldLoad(browser, address) {
   return { drawn, firstResult: first.painted, files, total: Object.values(files).reduce((a, b) => a + b, 0) };
 }
 
-async function main() {
-  const profile = await mkdtemp(join(tmpdir(), "page-bench-"));
-  const args = ["--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
-                "--disable-component-update", "--disable-sync", `--user-data-dir=${profile}`];
-  if (process.getuid && process.getuid() === 0) {
-    args.push("--no-sandbox");
+// Key releases in the page's first box, one after another as a person types, each timed to its
+// repaint: eight digits typed, then eight backspaces, and again, a wage of a sensible length.
+async function timeKeyReleases(page, session) {
+  for (let i = 0; i < kReleases; ++i) {
+    if (i % 16 < 8) {
+      await typeDigit(session, String((i * 7) % 10));
+    } else {
+      await typeKey(session, "Backspace", "Backspace", 8);
+    }
+    await releasesPainted(page, i + 1);
   }
-  args.push("about:blank"); // the first tab opens on nothing, and loads nothing
-  const browser = await puppeteer.launch({ executablePath: chromium, ignoreDefaultArgs: true, args, pipe: true });
+  const releases = await releasesPainted(page, kReleases);
+  return releases.map((r) => r.painted - r.released);
+}
+
+// On one screen, the calculator and the bare page alike: cold loads to the window drawn, then
+// key releases to the repaint.
+async function onScreen(browser, address, screen) {
+  const figures = {};
+  for (const [name, path] of [["calculator", ""], ["bare", "bare.html"]]) {
+    await coldLoad(browser, address + path, screen); // a warm-up
+    const drawn = [];
+    for (let i = 0; i < kLoads; ++i) {
+      drawn.push((await coldLoad(browser, address + path, screen)).drawn);
+    }
+    const context = await browser.createBrowserContext();
+    const page = await context.newPage();
+    const session = await page.createCDPSession();
+    await emulate(session, screen);
+    await session.send("Emulation.setFocusEmulationEnabled", { enabled: true });
+    await page.evaluateOnNewDocument(timeReleases);
+    await page.goto(address + path, { waitUntil: "load" });
+    await page.waitForFunction(() => performance.getEntriesByName("calculator-drawn").length > 0, { timeout: 20000 });
+    const spans = await timeKeyReleases(page, session);
+    await context.close();
+    figures[name] = {
+      drawnMedianMs: median(drawn),
+      drawnP90Ms: percentile90(drawn),
+      releaseMedianMs: median(spans),
+      releaseP90Ms: percentile90(spans),
+    };
+  }
+  return figures;
+}
+
+async function main() {
+  const chromium = await startChromium(chromiumExecutable, { name: "page-bench" });
+  const { browser } = chromium;
   const results = {};
   try {
     for (const brotli of [false, true]) {
@@ -169,18 +264,8 @@ async function main() {
     await page.evaluateOnNewDocument(timeReleases);
     await page.goto(`http://127.0.0.1:${server.address().port}/`, { waitUntil: "load" });
     await page.waitForFunction(() => performance.getEntriesByName("calculator-drawn").length > 0);
-    // Eight digits typed, then eight backspaces, and again: a wage of a sensible length.
-    for (let i = 0; i < kReleases; ++i) {
-      if (i % 16 < 8) {
-        await typeDigit(session, String((i * 7) % 10));
-      } else {
-        await typeKey(session, "Backspace", "Backspace", 8);
-      }
-      await releasesPainted(page, i + 1); // one at a time, as a person types
-    }
-    const releases = await releasesPainted(page, kReleases);
-    const spans = releases.map((r) => r.painted - r.released);
-    results.keyRelease = { releases: kReleases, medianMs: median(spans), maxMs: Math.max(...spans) };
+    const spans = await timeKeyReleases(page, session);
+    results.keyRelease = { releases: kReleases, medianMs: median(spans), p90Ms: percentile90(spans), maxMs: Math.max(...spans) };
 
     // A million digits pasted into Text1 with Ctrl+V: from Ctrl going down to the results of
     // the last release (Ctrl's) repainted.
@@ -213,10 +298,17 @@ async function main() {
     const bare = await releasesPainted(page, 2);
     const barePressed = await page.evaluate(() => window.benchPresses[0]);
     results.paste.bareFieldMs = bare[1].painted - barePressed;
+    await page.close();
+
+    // The desktop's window and the phone, the calculator beside the bare page.
+    const address = `http://127.0.0.1:${server.address().port}/`;
+    results.screens = {};
+    for (const screen of [kDesktop, kPhone]) {
+      results.screens[screen.name] = await onScreen(browser, address, screen);
+    }
     server.close();
   } finally {
-    await browser.close();
-    await rm(profile, { recursive: true, force: true });
+    await chromium.close();
   }
 
   await writeFile(resultsFile, JSON.stringify(results, null, 2) + "\n");
@@ -228,6 +320,7 @@ async function main() {
     ["navigation to window drawn (median of 15 cold loads)", "< 150 ms", ms(results.brotli.drawnMs), results.brotli.drawnMs < 150],
     ["navigation to first result after a key release", "", ms(results.brotli.firstResultMs), true],
     [`key release to results repainted (median of ${kReleases})`, "< 16 ms", ms(results.keyRelease.medianMs), results.keyRelease.medianMs < 16],
+    ["key release to results repainted, 90th percentile", "", ms(results.keyRelease.p90Ms), true],
     ["key release to results repainted, slowest", "", ms(results.keyRelease.maxMs), true],
     ["1,000,000-character paste (Ctrl+V) into Text1 to repainted", "", ms(results.paste.ms), true],
     ["the same paste into a bare text field", "", ms(results.paste.bareFieldMs), true],
@@ -237,6 +330,13 @@ async function main() {
     console.log(`| ${name} | ${target} | ${measured} | ${target ? (within ? "yes" : "NO") : ""} |`);
   }
   console.log("\nbytes by file, brotli:", JSON.stringify(results.brotli.files));
+  console.log(`\nBeside a bare page of three <input>s computing the same tax, same run (${kLoads} cold loads, ${kReleases} key releases):`);
+  console.log("| screen | page | navigation to drawn, median | p90 | key release to repainted, median | p90 |\n| --- | --- | --- | --- | --- | --- |");
+  for (const [screen, pages] of Object.entries(results.screens)) {
+    for (const [name, f] of Object.entries(pages)) {
+      console.log(`| ${screen} | ${name} | ${ms(f.drawnMedianMs)} | ${ms(f.drawnP90Ms)} | ${ms(f.releaseMedianMs)} | ${ms(f.releaseP90Ms)} |`);
+    }
+  }
 }
 
 main();

@@ -6,7 +6,7 @@
 // frame) is handled by the page, as a toolkit would. This one glues them to the module.
 import { wireDeduction } from "./combo_box.js";
 import { closeContextMenu, editingDone, focusUnderContextMenu, wireContextMenu } from "./context_menu.js";
-import { frame, moveTab, removeFrame, wireFocus, wireFrame } from "./frame.js";
+import { frame, moveTab, removeFrame, wireFocus, wireFrame, wireScreen, wireTouch } from "./frame.js";
 import { closeMenus, focusUnderMenu, wireMenus } from "./menu_bar.js";
 import { focusUnderMessage, messageOpen, showMessage, wireMessage } from "./message_box.js";
 import { wireTextField } from "./text_field.js";
@@ -123,6 +123,8 @@ function wire() {
   wireMenus(calculator, frame);
   wireMessage();
   wireFrame(calculator);
+  wireTouch(fields);
+  wireScreen();
 }
 
 // What the module calls on the page; and the form's working values, which a player of

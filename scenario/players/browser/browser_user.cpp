@@ -150,6 +150,50 @@ std::string fieldSelector(Control box) {
     return box == Control::Combo1 ? "#Combo1-field" : "#" + std::string(window::controlName(box));
 }
 
+// A field's height in the window's own CSS pixels, before the page scales the window.
+double fieldHeight(Control box) {
+    for (const auto& entry : layout::kControls) {
+        if (entry.control == box) {
+            return entry.height / 15.0;
+        }
+    }
+    return 1;
+}
+
+// The spot as a story's reader knows it, for a message.
+std::string describe(const Spot& spot) {
+    const std::string control(window::controlName(spot.control));
+    const auto menuItem = [&]() -> std::string {
+        return spot.index < layout::kMenuItems.size()
+                   ? std::string(layout::kMenuItems[spot.index].caption)
+                   : "item " + std::to_string(spot.index);
+    };
+    switch (spot.kind) {
+        case Spot::Kind::EndOfText: return "the end of " + control + "'s text";
+        case Spot::Kind::TopOfField: return "the top of " + control + "'s field";
+        case Spot::Kind::Button: {
+            for (const auto& entry : layout::kControls) {
+                if (entry.control == spot.control) {
+                    return control + " (" + std::string(entry.text) + ")";
+                }
+            }
+            return control;
+        }
+        case Spot::Kind::ListArrow: return "Combo1's arrow";
+        case Spot::Kind::ListEntry:
+            return "entry " + std::to_string(spot.index + 1) + " of Combo1's list";
+        case Spot::Kind::MenuTitle:
+            return spot.index < layout::kMenuItems.size()
+                       ? "the menu " + std::string(layout::kMenuItems[spot.index].menu.caption)
+                       : "a menu";
+        case Spot::Kind::MenuItem: return "the menu item " + menuItem();
+        case Spot::Kind::ContextItem:
+            return "entry " + std::to_string(spot.index + 1) + " of the field's menu";
+        case Spot::Kind::MessageOk: return "the message box's OK";
+    }
+    return "a spot";
+}
+
 }  // namespace
 
 // ---- The driver ------------------------------------------------------------------------------
@@ -168,8 +212,13 @@ Driver::Driver(const Launch& launch) {
     const std::string width = std::to_string(launch.width);
     const std::string height = std::to_string(launch.height);
     // A fixed argument vector, no shell.
-    std::vector<std::string> arguments{launch.node,     launch.script, launch.site,
-                                       launch.chromium, width,         height};
+    std::vector<std::string> arguments{launch.node,
+                                       launch.script,
+                                       launch.site,
+                                       launch.chromium,
+                                       width,
+                                       height,
+                                       launch.phone ? "phone" : "desktop"};
     std::vector<char*> argv;
     for (std::string& argument : arguments) {
         argv.push_back(argument.data());
@@ -279,21 +328,10 @@ PageState BrowserUser::read() {
         }
         std::string left;
         std::string top;
-        std::string frameLeft;
-        std::string frameTop;
-        words >> left >> top >> frameLeft >> frameTop;
-        page.frameLeftPixels = static_cast<float>(readDouble(frameLeft));
-        page.frameTopPixels = static_cast<float>(readDouble(frameTop));
+        words >> left >> top;
         if (left != "-" && top != "-") {
-            const auto askedLeft = static_cast<float>(readDouble(left));
-            const auto askedTop = static_cast<float>(readDouble(top));
-            // The frame stands on whole pixels; where its place is the one Load asked for, on
-            // that grid, the twips asked for are shown, and otherwise the place it has.
-            const bool asked = std::lround(askedLeft / 15) == std::lround(page.frameLeftPixels) &&
-                               std::lround(askedTop / 15) == std::lround(page.frameTopPixels);
-            state.placed = asked ? scenario::WindowState::Place{askedLeft, askedTop}
-                                 : scenario::WindowState::Place{page.frameLeftPixels * 15,
-                                                                page.frameTopPixels * 15};
+            state.placed = scenario::WindowState::Place{static_cast<float>(readDouble(left)),
+                                                        static_cast<float>(readDouble(top))};
         }
         std::string open;
         std::string message;
@@ -313,7 +351,7 @@ PageState BrowserUser::read() {
 }
 
 bool BrowserUser::closed() {
-    if (!m_driver.ready() || m_closed) {
+    if (!m_driver.ready() || m_closed || m_missed) {
         return true;
     }
     state();  // also what the window shows, kept for when it is gone
@@ -369,27 +407,50 @@ BrowserUser::Rect BrowserUser::rect(std::string_view selector) {
         std::string right;
         std::string bottom;
         std::string shown;
-        words >> left >> top >> right >> bottom >> shown;
-        found = {readDouble(left), readDouble(top), readDouble(right), readDouble(bottom),
-                 shown == "1"};
+        std::string width;
+        std::string height;
+        words >> left >> top >> right >> bottom >> shown >> width >> height;
+        found = {readDouble(left), readDouble(top),   readDouble(right), readDouble(bottom),
+                 shown == "1",     readDouble(width), readDouble(height)};
     }
     return found;
 }
 
-std::optional<BrowserUser::Point> BrowserUser::pointOf(const Spot& spot) {
+std::optional<BrowserUser::Point> BrowserUser::pointOf(const Spot& spot, std::string_view action) {
+    // Said as the other players say it, where they can miss too.
+    const auto missed = [&](const std::string& why) {
+        m_missed = "the " + std::string(action) + " reaches nothing: " + why;
+        return std::nullopt;
+    };
+    const auto notDrawn = [&]() -> std::string {
+        switch (spot.kind) {
+            case Spot::Kind::ListEntry: return "Combo1's list is not open";
+            case Spot::Kind::MenuItem: return "the item's menu is not open";
+            case Spot::Kind::ContextItem: return "no context menu is open";
+            case Spot::Kind::MessageOk: return "no message box is open";
+            default: return describe(spot) + " is not drawn";
+        }
+    };
     Rect at;
     switch (spot.kind) {
         case Spot::Kind::EndOfText:
         case Spot::Kind::TopOfField: {
             // Text boxes are right-aligned and Combo1's field left-aligned; a click just
             // inside the right edge of either, near the bottom, lands after the last
-            // character; near the top, away from it, a click starts a new series.
+            // character; near the top, away from it, a click starts a new series. The
+            // page may show the window scaled down: 3 px of the window is what is drawn.
             at = rect(fieldSelector(spot.control));
             if (!at.shown) {
-                return std::nullopt;
+                return missed(notDrawn());
             }
-            return Point{at.right - 3,
-                         spot.kind == Spot::Kind::EndOfText ? at.bottom - 3 : at.top + 3};
+            const double inset = 3 * (at.bottom - at.top) / fieldHeight(spot.control);
+            const Point point{at.right - inset, spot.kind == Spot::Kind::EndOfText
+                                                    ? at.bottom - inset
+                                                    : at.top + inset};
+            if (!at.inView(point)) {
+                return missed(describe(spot) + " is outside the page's viewport");
+            }
+            return point;
         }
         case Spot::Kind::Button:
             at = rect("#" + std::string(window::controlName(spot.control)));
@@ -400,13 +461,13 @@ std::optional<BrowserUser::Point> BrowserUser::pointOf(const Spot& spot) {
             break;
         case Spot::Kind::MenuTitle:
             if (spot.index >= layout::kMenuItems.size()) {
-                return std::nullopt;
+                return missed("there is no such item");
             }
             at = rect("#menu-" + std::string(layout::kMenuItems[spot.index].menu.name));
             break;
         case Spot::Kind::MenuItem:
             if (spot.index >= layout::kMenuItems.size()) {
-                return std::nullopt;
+                return missed("there is no such item");
             }
             at = rect("#" + std::string(layout::kMenuItems[spot.index].name));
             break;
@@ -414,7 +475,7 @@ std::optional<BrowserUser::Point> BrowserUser::pointOf(const Spot& spot) {
             constexpr std::string_view kActions[] = {"Undo",  "Redo",   "Cut",      "Copy",
                                                      "Paste", "Delete", "SelectAll"};
             if (spot.index >= std::size(kActions)) {
-                return std::nullopt;
+                return missed("there is no such entry");
             }
             at = rect("#context-" + std::string(kActions[spot.index]));
             break;
@@ -422,7 +483,10 @@ std::optional<BrowserUser::Point> BrowserUser::pointOf(const Spot& spot) {
         case Spot::Kind::MessageOk: at = rect("#message-ok"); break;
     }
     if (!at.shown) {
-        return std::nullopt;
+        return missed(notDrawn());
+    }
+    if (!at.inView(at.centre())) {
+        return missed("the middle of " + describe(spot) + " is outside the page's viewport");
     }
     return at.centre();
 }
@@ -514,7 +578,7 @@ void BrowserUser::click(const Spot& spot) {
     if (closed()) {
         return;
     }
-    const auto at = pointOf(spot);
+    const auto at = pointOf(spot, "click");
     if (!at) {
         return;
     }
@@ -528,7 +592,7 @@ void BrowserUser::tripleClick(const Spot& spot) {
     if (closed()) {
         return;
     }
-    if (const auto at = pointOf(spot)) {
+    if (const auto at = pointOf(spot, "triple click")) {
         clicks(*at, "left", 3);
     }
 }
@@ -537,7 +601,7 @@ void BrowserUser::rightClick(const Spot& spot) {
     if (closed()) {
         return;
     }
-    if (const auto at = pointOf(spot)) {
+    if (const auto at = pointOf(spot, "right click")) {
         clicks(*at, "right", 1);
     }
 }
@@ -546,7 +610,7 @@ void BrowserUser::wheel(const Spot& spot, scenario::Way way) {
     if (closed()) {
         return;
     }
-    if (const auto at = pointOf(spot)) {
+    if (const auto at = pointOf(spot, "turn of the wheel")) {
         input(R"({"op":"wheel","x":)" + number(at->x) + R"(,"y":)" + number(at->y) +
               R"(,"deltaY":)" + (way == scenario::Way::Up ? "-120" : "120") + "}");
     }
@@ -556,10 +620,28 @@ void BrowserUser::drop(const Spot& spot, std::string_view text) {
     if (closed()) {
         return;
     }
-    if (const auto at = pointOf(spot)) {
+    if (const auto at = pointOf(spot, "drop")) {
         input(R"({"op":"drop","x":)" + number(at->x) + R"(,"y":)" + number(at->y) + R"(,"hex":)" +
               quoted(toHex(text)) + "}");
     }
+}
+
+void BrowserUser::touch(const Spot& spot, std::string_view op, std::string_view action) {
+    if (closed()) {
+        return;
+    }
+    if (const auto at = pointOf(spot, action)) {
+        input(R"({"op":)" + quoted(op) + R"(,"x":)" + number(at->x) + R"(,"y":)" + number(at->y) +
+              "}");
+    }
+}
+
+void BrowserUser::tap(const Spot& spot) {
+    touch(spot, "tap", "tap");
+}
+
+void BrowserUser::longPress(const Spot& spot) {
+    touch(spot, "longPress", "long press");
 }
 
 void BrowserUser::setClipboard(std::string_view text) {

@@ -25,6 +25,7 @@ public:
         std::string chromium;
         int width;  // the viewport, in CSS pixels
         int height;
+        bool phone = false;  // a phone's: three device pixels a CSS pixel, touch, mobile mode
     };
 
     // Starts the driver and waits until the page is up; `error()` says why it is not.
@@ -53,8 +54,6 @@ private:
 struct PageState {
     bool closed = false;
     scenario::WindowState window;
-    float frameLeftPixels = 0;
-    float frameTopPixels = 0;
 };
 
 // The user's primitive actions played on the page, each through the browser's own input
@@ -62,7 +61,9 @@ struct PageState {
 // presses and releases, the wheel and a drop at the CSS-pixel point of a spot, the clipboard
 // written as another program writes it; and the state read back from the page's elements.
 // Each message box is noted as it opens. Once the window has closed, every action does
-// nothing.
+// nothing. A click, a tap or another action at a spot that is not drawn on the page, or not
+// inside the viewport, reaches nothing: it is not sent, `missed()` says what was lost, and no
+// input is sent after it.
 class BrowserUser final : public scenario::User {
 public:
     explicit BrowserUser(Driver& driver) : m_driver(driver) {}
@@ -79,6 +80,14 @@ public:
     void closeFrame(scenario::Frame frame) override;
     scenario::WindowState state() override;
 
+    // A finger's tap at the spot (what a click is on a phone), and a finger held there until
+    // it is a long press (what a right click is): touch events, where the device has touch.
+    void tap(const scenario::Spot& spot);
+    void longPress(const scenario::Spot& spot);
+
+    // The action that reached nothing, once one has: what it was and where.
+    const std::optional<std::string>& missed() const { return m_missed; }
+
 private:
     struct Point {
         double x;
@@ -90,20 +99,27 @@ private:
         double right = 0;
         double bottom = 0;
         bool shown = false;
+        double viewportWidth = 0;
+        double viewportHeight = 0;
         Point centre() const { return {(left + right) / 2, (top + bottom) / 2}; }
+        bool inView(Point at) const {
+            return at.x >= 0 && at.y >= 0 && at.x < viewportWidth && at.y < viewportHeight;
+        }
     };
 
     PageState read();
     // True once the window has gone; then no input is sent.
     bool closed();
     Rect rect(std::string_view selector);
-    // The point of a spot on the page, if it is drawn now.
-    std::optional<Point> pointOf(const scenario::Spot& spot);
+    // The point of a spot on the page, if it is drawn now inside the viewport; otherwise
+    // nothing, with `m_missed` saying what `action` at the spot missed.
+    std::optional<Point> pointOf(const scenario::Spot& spot, std::string_view action);
     // A key going down or up, by the name, code and text the browser knows it by.
     void key(bool down, const scenario::KeyStroke& key);
     void mouse(std::string_view type, Point at, std::string_view button, int clickCount = 1,
                bool held = false);
     void clicks(Point at, std::string_view button, int count);
+    void touch(const scenario::Spot& spot, std::string_view op, std::string_view action);
     // After a click meant for the end of BOX's text: clicks along the field, and at last drags
     // past its end, until the cursor stands after the last character.
     void clickAtTheEnd(window::Control box, Point first);
@@ -118,6 +134,7 @@ private:
     // as it went.
     scenario::WindowState m_last;
     bool m_closed = false;
+    std::optional<std::string> m_missed;
 };
 
 }  // namespace web_player

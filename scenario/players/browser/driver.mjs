@@ -3,7 +3,11 @@
 // own input path, one operation a line from standard input; it never calls the page's
 // handlers or sets a control's value from script. Each operation is answered with one line.
 //
-//   node driver.mjs SITE_FOLDER CHROMIUM WIDTH HEIGHT
+//   node driver.mjs SITE_FOLDER CHROMIUM WIDTH HEIGHT [desktop|phone]
+//
+// The viewport is WIDTH × HEIGHT CSS pixels: on a desktop at one device pixel to a CSS pixel,
+// with a mouse; on a phone at three, with a touch screen and the browser's mobile mode (the
+// page's viewport tag is honoured, the page can be zoomed by pinching).
 //
 // Requests are JSON objects, texts in them as hexadecimal UTF-8 ("hex"):
 //   {"op":"keyDown","keyHex":K,"code":C,"keyCode":N,"hex":TEXT,"modifiers":M}  a key goes down
@@ -14,11 +18,14 @@
 //   {"op":"mouse","type":"press"|"release"|"move","x":X,"y":Y,"clickCount":N,"button":B,"held":H}
 //                                           a mouse button ("left" or "right") at a point, CSS px;
 //                                           a move with H true drags with the button held
+//   {"op":"tap","x":X,"y":Y}                a finger's tap at a point, CSS px
+//   {"op":"longPress","x":X,"y":Y}          a finger held there (kLongPressMs), then lifted
 //   {"op":"wheel","x":X,"y":Y,"deltaY":D}
 //   {"op":"drop","x":X,"y":Y,"hex":TEXT}    TEXT dragged from another program, dropped there
 //   {"op":"clipboard","hex":TEXT}           another program puts TEXT on the clipboard
 //   {"op":"rect","selector":S}              where an element stands: "rect LEFT TOP RIGHT BOTTOM
-//                                           SHOWN", SHOWN 1 where it is drawn, 0 where hidden
+//                                           SHOWN WIDTH HEIGHT", SHOWN 1 where it is drawn, 0
+//                                           where hidden, in a viewport of WIDTH × HEIGHT
 //   {"op":"caret","selector":S}             a field's cursor: "caret START END LENGTH FOCUSED"
 //   {"op":"state"}                          what the page shows (see readState below)
 // Every answer starts with "ok", "rect", "caret" or "state", or with "error" and what went
@@ -26,16 +33,18 @@
 // settled: its number (each box shown is counted) and its text in hexadecimal, or "-". The
 // first line, once the page is up, is "ready" (or "error ...").
 import { createServer } from "node:http";
-import { mkdtemp, readFile, rm } from "node:fs/promises";
-import { tmpdir } from "node:os";
-import { extname, join, resolve, sep } from "node:path";
+import { readFile } from "node:fs/promises";
+import { extname, resolve, sep } from "node:path";
 import { createInterface } from "node:readline";
 
-import puppeteer from "puppeteer-core";
+import { startChromium } from "./chromium.mjs";
 
-const [siteArgument, chromium, widthArgument, heightArgument] = process.argv.slice(2);
+const [siteArgument, chromiumExecutable, widthArgument, heightArgument, deviceArgument] = process.argv.slice(2);
 const site = resolve(siteArgument ?? ".");
+const phone = deviceArgument === "phone";
 const kOperationSeconds = 60;
+// A finger held this long is a long press on a phone (Android's own time is 400 to 500 ms).
+const kLongPressMs = 800;
 
 const kTypes = {
   ".html": "text/html; charset=utf-8",
@@ -99,8 +108,10 @@ function readState() {
   words.push(hex(document.getElementById("Combo1-field").value));
   words.push(hex(document.getElementById("Label2").textContent));
   words.push(window.calculatorPage.focusedControl());
+  // The window's place in twips, as the window system knows it: where Load put it, or where
+  // the user last dragged it (the page shows it scaled down and moved into the viewport
+  // where the viewport is too small for it: that changes no place of the window's own).
   words.push(frame.dataset.placedLeft ?? "-", frame.dataset.placedTop ?? "-");
-  words.push(String(frame.offsetLeft), String(frame.offsetTop));
   const message = document.getElementById("message");
   words.push(message.open ? "1" : "0", hex(document.getElementById("message-text").textContent));
   words.push(...values);
@@ -115,58 +126,33 @@ async function main() {
   const server = createServer(serve);
   await new Promise((done) => server.listen(0, "127.0.0.1", done));
   const address = `http://127.0.0.1:${server.address().port}/`;
-  const profile = await mkdtemp(join(tmpdir(), "browser-player-"));
-  let browser = null;
+  let chromium = null;
   const finish = async () => {
-    if (browser) {
-      // A browser that does not close within a few seconds is ended.
-      let timer;
-      const closed = browser.close().catch(() => {});
-      const late = new Promise((done) => {
-        timer = setTimeout(done, 5000, "late");
-      });
-      if ((await Promise.race([closed, late])) === "late") {
-        browser.process()?.kill("SIGKILL");
-      }
-      clearTimeout(timer);
-    }
+    await chromium?.close();
     server.close();
-    await rm(profile, { recursive: true, force: true });
   };
   try {
-    const args = [
-      "--headless",
-      "--disable-gpu",
-      "--no-first-run",
-      "--disable-background-networking",
-      "--disable-component-update",
-      "--disable-sync",
-      "--hide-scrollbars",
-      `--user-data-dir=${profile}`,
-    ];
-    if (process.getuid && process.getuid() === 0) {
-      args.push("--no-sandbox"); // Chromium's sandbox refuses to start as root
-    }
-    args.push("about:blank"); // the first tab opens on nothing, and loads nothing
-    browser = await puppeteer.launch({
-      executablePath: chromium,
-      ignoreDefaultArgs: true,
-      args,
-      pipe: true,
-      headless: true,
-      defaultViewport: null,
-    });
+    chromium = await startChromium(chromiumExecutable, { name: "browser-player" });
+    const { browser } = chromium;
     const [page] = await browser.pages();
-    await page.setViewport({
-      width: Math.max(1, Number(widthArgument)),
-      height: Math.max(1, Number(heightArgument)),
-      deviceScaleFactor: 1,
+    const session = await page.createCDPSession();
+    const width = Math.max(1, Number(widthArgument));
+    const height = Math.max(1, Number(heightArgument));
+    await session.send("Emulation.setDeviceMetricsOverride", {
+      width,
+      height,
+      deviceScaleFactor: phone ? 3 : 1,
+      mobile: phone,
+      screenWidth: width,
+      screenHeight: height,
     });
+    if (phone) {
+      await session.send("Emulation.setTouchEmulationEnabled", { enabled: true, maxTouchPoints: 5 });
+    }
     // Another program's text on the clipboard, for the field's menu to paste.
     await browser
       .defaultBrowserContext()
       .overridePermissions(new URL(address).origin, ["clipboard-read", "clipboard-write", "clipboard-sanitized-write"]);
-    const session = await page.createCDPSession();
     await session.send("Emulation.setFocusEmulationEnabled", { enabled: true });
     await page.goto(address, { waitUntil: "load" });
     await page.waitForFunction(
@@ -192,6 +178,15 @@ async function main() {
     };
     const frameDrawn = () =>
       page.evaluate(() => new Promise((done) => requestAnimationFrame(() => setTimeout(done, 0))));
+    // One finger down at a point, held for `ms`, and lifted.
+    const touch = async (at, ms) => {
+      await session.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: [{ x: at.x, y: at.y }] });
+      if (ms > 0) {
+        await new Promise((done) => setTimeout(done, ms));
+      }
+      await session.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
+      await frameDrawn(); // a tap's mouse events come after the finger is lifted
+    };
     const run = async (request) => {
       switch (request.op) {
         case "keyDown": {
@@ -242,6 +237,12 @@ async function main() {
           });
           return await settled();
         }
+        case "tap":
+          await touch(request, 0);
+          return await settled();
+        case "longPress":
+          await touch(request, kLongPressMs);
+          return await settled();
         case "drop": {
           const data = { items: [{ mimeType: "text/plain", data: fromHex(request.hex) }], dragOperationsMask: 1 };
           for (const type of ["dragEnter", "dragOver", "drop"]) {
@@ -271,7 +272,7 @@ async function main() {
             }
             const box = element.getBoundingClientRect();
             const shown = element.checkVisibility() && box.width > 0 && box.height > 0;
-            return [box.left, box.top, box.right, box.bottom, shown ? 1 : 0];
+            return [box.left, box.top, box.right, box.bottom, shown ? 1 : 0, innerWidth, innerHeight];
           }, request.selector);
           return rect ? `rect ${rect.join(" ")}` : "error no element";
         }

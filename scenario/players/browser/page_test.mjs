@@ -10,13 +10,12 @@
 //
 // Prints "ok CASE" and ends with status 0, or names what failed and ends with status 1.
 import { createServer } from "node:http";
-import { mkdtemp, readFile, rm } from "node:fs/promises";
-import { tmpdir } from "node:os";
-import { extname, join, resolve, sep } from "node:path";
+import { readFile } from "node:fs/promises";
+import { extname, resolve, sep } from "node:path";
 
-import puppeteer from "puppeteer-core";
+import { startChromium } from "./chromium.mjs";
 
-const [siteArgument, chromium, caseName] = process.argv.slice(2);
+const [siteArgument, chromiumExecutable, caseName] = process.argv.slice(2);
 const site = resolve(siteArgument ?? ".");
 
 const kTypes = {
@@ -450,16 +449,10 @@ async function main() {
   const http = server(chosen.missing);
   await new Promise((done) => http.listen(0, "127.0.0.1", done));
   const address = `http://127.0.0.1:${http.address().port}/`;
-  const profile = await mkdtemp(join(tmpdir(), "page-test-"));
-  let browser = null;
+  let chromium = null;
   try {
-    const args = ["--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
-                  "--disable-component-update", "--disable-sync", `--user-data-dir=${profile}`];
-    if (process.getuid && process.getuid() === 0) {
-      args.push("--no-sandbox");
-    }
-    args.push("about:blank"); // the first tab opens on nothing, and loads nothing
-    browser = await puppeteer.launch({ executablePath: chromium, ignoreDefaultArgs: true, args, pipe: true });
+    chromium = await startChromium(chromiumExecutable, { name: "page-test" });
+    const { browser } = chromium;
     const [page] = await browser.pages();
     await page.setViewport({ width: 800, height: 600 });
     const requests = [];
@@ -473,11 +466,8 @@ async function main() {
     console.error(`page_test.mjs ${caseName}: ${error instanceof Failure ? "" : "error: "}${error.message}`);
     process.exitCode = 1;
   } finally {
-    if (browser) {
-      await browser.close().catch(() => {});
-    }
+    await chromium?.close();
     http.close();
-    await rm(profile, { recursive: true, force: true });
   }
 }
 
