@@ -3,10 +3,12 @@
 // program file as Explorer shows it.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <string>
 #include <utility>
@@ -16,8 +18,6 @@
 
 #ifdef Q_OS_WIN
 #include <windows.h>
-
-#include <QDir>
 #endif
 
 namespace app_test {
@@ -66,12 +66,12 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<NoDisplayCase>& test) {
         return std::string(test.param.name);
     });
-// Starts the program with these arguments, with neither a display nor a platform in its
-// environment but those given.
+// Starts the program with these arguments, with neither a display nor a platform nor a runtime
+// directory in its environment but those given.
 void start(QProcess& program, const QStringList& arguments,
            const std::vector<std::pair<const char*, const char*>>& variables = {}) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_RUNTIME_DIR"}) {
         environment.remove(QString::fromLatin1(name));
     }
     for (const auto& [name, value] : variables) {
@@ -95,7 +95,8 @@ void PrintTo(const UnusableCase& c, std::ostream* os) {
 class CalculatorProgramOn : public ::testing::TestWithParam<UnusableCase> {};
 
 // However the platform or the display is given, by Qt's options or its environment: one line
-// that says so, status 1, nothing on the standard output; never Qt's abort.
+// that says so, status 1, nothing on the standard output, no runtime directory of its own left
+// in the temporary folder; never Qt's abort.
 TEST_P(CalculatorProgramOn, AnUnusablePlatformOrDisplaySaysSoInOneLineAndEndsWithStatus1) {
 #ifdef Q_OS_WIN
     GTEST_SKIP() << "Windows has one platform, on its own desktop";
@@ -104,8 +105,13 @@ TEST_P(CalculatorProgramOn, AnUnusablePlatformOrDisplaySaysSoInOneLineAndEndsWit
     if (c.device != nullptr && QFile::exists(QString::fromLatin1(c.device))) {
         GTEST_SKIP() << c.device << " is there: the platform may well work";
     }
+    const QTemporaryDir temporary;
+    ASSERT_TRUE(temporary.isValid());
+    const QByteArray temporaryPath = QFile::encodeName(temporary.path());
+    std::vector<std::pair<const char*, const char*>> variables = c.variables;
+    variables.emplace_back("TMPDIR", temporaryPath.constData());
     QProcess program;
-    start(program, c.arguments, c.variables);
+    start(program, c.arguments, variables);
     const bool ended = program.waitForFinished(20000);
     if (!ended) {
         program.kill();
@@ -120,6 +126,8 @@ TEST_P(CalculatorProgramOn, AnUnusablePlatformOrDisplaySaysSoInOneLineAndEndsWit
     EXPECT_NE(errors.find(c.named), std::string::npos) << errors;
     EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
     EXPECT_EQ(errors.back(), '\n') << errors;
+    EXPECT_EQ(QDir(temporary.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+              QStringList());
 }
 
 // No X server listens at display numbers this far above those in use.
