@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QRawFont>
+#include <QStringList>
 #include <QTest>
 #include <QTextLayout>
 #include <algorithm>
@@ -35,6 +36,25 @@ inline QString fromUtf8(std::string_view text) {
 }
 
 inline const QString kCaption = fromUtf8(window::layout::kWindowCaption);
+
+// The deduction standard's list, as the window's layout gives it.
+inline QStringList deductionPresets() {
+    QStringList presets;
+    for (const std::string_view preset : window::layout::kDeductionPresets) {
+        presets << fromUtf8(preset);
+    }
+    return presets;
+}
+
+// The text a control starts with, its caption or a box's first text, from the layout.
+inline QString initialText(window::Control control) {
+    for (const window::layout::ControlLayout& entry : window::layout::kControls) {
+        if (entry.control == control) {
+            return fromUtf8(entry.text);
+        }
+    }
+    return {};
+}
 
 // The contrast ratio of two colours (1 to 21), by their relative luminance in sRGB.
 inline double luminance(const QColor& colour) {
@@ -121,11 +141,19 @@ protected:
         combo->lineEdit()->selectAll();
         QTest::keyClicks(combo, text);
     }
+    // Clicks the entry in the deduction's open list; one the list does not hold fails the test
+    // that asks for it.
     void chooseFromList(const QString& item) {
         QComboBox* combo = deduction();
+        const int row = combo->findText(item);
+        if (row < 0) {
+            ADD_FAILURE() << "the deduction's list has no " << item.toStdString() << ", only "
+                          << deductionPresets().join(QStringLiteral(", ")).toStdString();
+            throw MissingWidget{};
+        }
         combo->showPopup();
         QAbstractItemView* view = combo->view();
-        const QModelIndex index = view->model()->index(combo->findText(item), 0);
+        const QModelIndex index = view->model()->index(row, 0);
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
         QTRY_VERIFY(!view->isVisible());
     }

@@ -19,6 +19,7 @@
 
 #include "app/fonts.h"
 #include "app/qt_window_platform.h"
+#include "calculator_window.h"
 #include "window/calculator_form.h"
 
 namespace {
@@ -124,8 +125,7 @@ int inkSpanDrawn(const QString& text, const QFont& font, qreal ratio) {
 }
 
 TEST_P(TextRoom, Combo1ShowsEachPresetWhole) {
-    for (const QString& preset :
-         {QStringLiteral("0"), QStringLiteral("60000"), QStringLiteral("70500")}) {
+    for (const QString& preset : app_test::deductionPresets()) {
         combo()->setEditText(preset);
         QLineEdit* edit = combo()->lineEdit();
         edit->setCursorPosition(preset.size());  // where typing leaves it
@@ -170,7 +170,11 @@ TEST(TextRoomOnAStyleChange, Combo1KeepsRoomForEveryPresetAsTheStyleChanges) {
         const QRect designed = combo.geometry();
         const auto showsEveryPreset = [&] {
             QLineEdit* edit = static_cast<QComboBox&>(combo).lineEdit();
-            return textArea(*edit).width() >= edit->fontMetrics().horizontalAdvance("70500") + 1;
+            int widest = 0;
+            for (const QString& preset : app_test::deductionPresets()) {
+                widest = std::max(widest, edit->fontMetrics().horizontalAdvance(preset));
+            }
+            return textArea(*edit).width() >= widest + 1;
         };
         QApplication::setStyle(QStringLiteral("Adwaita"));
         EXPECT_GT(combo.width(), designed.width());
