@@ -54,28 +54,27 @@ StartOptions readStartOptions(int argc, const char* const* argv) {
 }
 
 std::string_view usage() {
-    return "Usage: wage-tax-calculator [OPTION]...\n"
-           "Opens the calculator of China's annual individual income tax on wages, in one window.\n"
-           "\n"
-           "Options (Qt's own, as every Qt program takes them):\n"
-           "  -platform NAME  the Qt platform plugin to show the window with: xcb (an X display,\n"
-           "                  the default), wayland (where Qt's Wayland plugin is installed), "
-           "vnc,\n"
-           "                  or offscreen and minimal, which need no display and show nothing\n"
-           "  -display NAME   the X display to open the window on, such as :1, in place of "
-           "DISPLAY\n"
-           "  -style NAME     the look of the widgets: Fusion or Windows\n"
-           "  -reverse        lays the window out from right to left\n"
-           "  --help, -h      prints this text and exits\n"
-           "\n"
-           "Environment:\n"
-           "  DISPLAY          the X display to open the window on\n"
-           "  WAYLAND_DISPLAY  the Wayland display, where Qt's Wayland plugin is installed\n"
-           "  QT_QPA_PLATFORM  the platform plugin, as -platform, which wins over it\n"
-           "  QT_SCALE_FACTOR  the scale of the window, such as 1.5 or 2\n"
-           "\n"
-           "Exit status: 0 when the window is closed, 1 when there is no display or platform to\n"
-           "open it on.\n";
+    return R"(Usage: wage-tax-calculator [OPTION]...
+Opens the calculator of China's annual individual income tax on wages, in one window.
+
+Options (Qt's own, as every Qt program takes them):
+  -platform NAME  the Qt platform plugin to show the window with: xcb (an X display,
+                  the default), wayland (where Qt's Wayland plugin is installed), vnc,
+                  or offscreen and minimal, which need no display and show nothing
+  -display NAME   the X display to open the window on, such as :1, in place of DISPLAY
+  -style NAME     the look of the widgets: Fusion or Windows
+  -reverse        lays the window out from right to left
+  --help, -h      prints this text and exits
+
+Environment:
+  DISPLAY          the X display to open the window on
+  WAYLAND_DISPLAY  the Wayland display, where Qt's Wayland plugin is installed
+  QT_QPA_PLATFORM  the platform plugin, as -platform, which wins over it
+  QT_SCALE_FACTOR  the scale of the window, such as 1.5 or 2
+
+Exit status: 0 when the window is closed, 1 when there is no display or platform to
+open it on.
+)";
 }
 
 std::string printable(std::string_view text) {
@@ -118,7 +117,7 @@ std::string platformShown(const StartState& state) {
         return printable(state.platform);
     }
     const QString name = QGuiApplication::platformName();
-    return name.isEmpty() ? std::string("of Qt's default") : printable(name.toStdString());
+    return name.isEmpty() ? std::string("Qt starts by default") : printable(name.toStdString());
 }
 
 // Says why in one line, cleans up and ends with status 1, from wherever Qt stands.
