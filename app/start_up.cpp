@@ -63,7 +63,8 @@ Options (Qt's own, as every Qt program takes them):
                   or offscreen and minimal, which need no display and show nothing
   -display NAME   the X display to open the window on, such as :1, in place of DISPLAY
   -style NAME     the look of the widgets: Fusion or Windows
-  -reverse        lays the window out from right to left
+  -reverse        Qt's right-to-left mode: the menus and the deduction's arrow on the
+                  other side; the boxes stay where they are
   --help, -h      prints this text and exits
 
 Environment:
