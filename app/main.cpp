@@ -16,8 +16,13 @@
 int main(int argc, char** argv) {
     // SIGTERM, SIGINT and SIGHUP end the program as 退出 does, from the very start.
     app::EndOnSignal endOnSignal;
+    const app::StartOptions options = app::readStartOptions(argc, argv);
+    if (options.help) {
+        std::fwrite(app::usage().data(), 1, app::usage().size(), stdout);
+        return 0;
+    }
     // Where there is no display to open, Qt would abort with a trace; say plainly what to do.
-    app::DisplayCheck display;
+    app::DisplayCheck display(options);
     if (!display.problem().empty()) {
         std::fprintf(stderr,
                      "wage-tax-calculator: no display to open the window on (%s); to run it "
@@ -28,7 +33,11 @@ int main(int argc, char** argv) {
     // The program keeps no state and starts nothing that outlives it.
     app::StartRuntimeDirectory runtimeDirectory;
     app::keepToTheSessionBus();
+    // A platform Qt cannot use ends the program with one line, as a display that is not there.
+    app::PlatformStart platformStart(options.platform,
+                                     [&runtimeDirectory] { runtimeDirectory.done(); });
     QApplication application(argc, argv);
+    platformStart.checkScreen();
     runtimeDirectory.done();
     display.done();
     QGuiApplication::setDesktopFileName(app::toQString(window::kApplicationId));
@@ -42,5 +51,6 @@ int main(int argc, char** argv) {
     endOnSignal.deliverTo([&form] { window::clickMenuItem(form, window::layout::MenuItem::Quit); });
     form.FormLoad();
     platform.show();
+    platformStart.done();
     return application.exec();
 }

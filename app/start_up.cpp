@@ -1,6 +1,235 @@
 #include "app/start_up.h"
 
+#include <QGuiApplication>
+#include <QMessageLogContext>
+#include <QScreen>
+#include <QString>
 #include <QtGlobal>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+namespace app {
+
+StartOptions readStartOptions(int argc, const char* const* argv) {
+    StartOptions options;
+    if (const char* platform = std::getenv("QT_QPA_PLATFORM"); platform != nullptr) {
+        options.platform = platform;
+    }
+    // Qt's options that take a value, which is no option of its own even where it starts with
+    // a dash.
+    static constexpr std::string_view kWithValue[] = {"-platform",      "-platformpluginpath",
+                                                      "-platformtheme", "-display",
+                                                      "-style",         "-stylesheet",
+                                                      "-session",       "-qwindowgeometry",
+                                                      "-geometry",      "-qwindowtitle",
+                                                      "-title",         "-qwindowicon",
+                                                      "-icon",          "-name",
+                                                      "-visual"};
+    for (int i = 1; i < argc; ++i) {
+        std::string_view argument = argv[i];
+        if (argument.substr(0, 2) == "--") {
+            argument.remove_prefix(1);  // Qt takes "--platform" as "-platform"
+        }
+        if (argument == "-help" || argument == "-h") {
+            options.help = true;
+        }
+        bool takesAValue = false;
+        for (const std::string_view option : kWithValue) {
+            takesAValue = takesAValue || argument == option;
+        }
+        if (!takesAValue || i + 1 >= argc) {
+            continue;
+        }
+        ++i;
+        if (argument == "-platform") {
+            options.platform = argv[i];
+        } else if (argument == "-display") {
+            options.display = argv[i];
+        }
+    }
+    return options;
+}
+
+std::string_view usage() {
+    return R"(Usage: wage-tax-calculator [OPTION]...
+Opens the calculator of China's annual individual income tax on wages, in one window.
+
+Options (Qt's own, as every Qt program takes them):
+  -platform NAME  the Qt platform plugin to show the window with: xcb (an X display,
+                  the default), wayland (where Qt's Wayland plugin is installed), vnc,
+                  or offscreen and minimal, which need no display and show nothing
+  -display NAME   the X display to open the window on, such as :1, in place of DISPLAY
+  -style NAME     the look of the widgets: Fusion or Windows
+  -reverse        Qt's right-to-left mode: the menus and the deduction's arrow on the
+                  other side; the boxes stay where they are
+  --help, -h      prints this text and exits
+
+Environment:
+  DISPLAY          the X display to open the window on
+  WAYLAND_DISPLAY  the Wayland display, where Qt's Wayland plugin is installed
+  QT_QPA_PLATFORM  the platform plugin, as -platform, which wins over it
+  QT_SCALE_FACTOR  the scale of the window, such as 1.5 or 2
+
+Exit status: 0 when the window is closed, 1 when there is no display or platform to
+open it on.
+)";
+}
+
+std::string printable(std::string_view text) {
+    std::string shown;
+    for (const char c : text.substr(0, 100)) {
+        shown += (c >= ' ' && c <= '~') ? c : '?';
+    }
+    return shown;
+}
+
+namespace {
+
+// What Qt reported while the platform started, to be passed on once the window is shown.
+struct HeldMessage {
+    QtMsgType type;
+    std::string file;
+    int line;
+    std::string function;
+    std::string category;
+    QString text;
+};
+
+struct StartState {
+    std::mutex mutex;
+    bool active = false;
+    std::string platform;
+    std::function<void()> cleanUp;
+    QtMessageHandler previous = nullptr;
+    std::vector<HeldMessage> held;
+    std::string firstProblem;  // the first and the last warning Qt gave: why the platform failed
+    std::string lastProblem;
+};
+StartState& startState() {
+    static StartState state;
+    return state;
+}
+
+std::string platformShown(const StartState& state) {
+    if (!state.platform.empty()) {
+        return printable(state.platform);
+    }
+    const QString name = QGuiApplication::platformName();
+    return name.isEmpty() ? std::string("Qt starts by default") : printable(name.toStdString());
+}
+
+// Says why in one line, cleans up and ends with status 1, from wherever Qt stands.
+[[noreturn]] void endStart(StartState& state, const std::string& reason) {
+    std::fprintf(stderr, "wage-tax-calculator: %s\n", reason.c_str());
+    std::fflush(stderr);
+    if (state.cleanUp) {
+        state.cleanUp();
+    }
+    std::_Exit(1);
+}
+
+// The platform's name is unknown to Qt; its fatal message lists the ones it has.
+std::string unknownPlatform(const StartState& state, const std::string& fatal) {
+    static constexpr std::string_view kAvailable = "Available platform plugins are: ";
+    std::string reason = "there is no platform " + platformShown(state) + " to open the window on";
+    if (const auto at = fatal.find(kAvailable); at != std::string::npos) {
+        std::string names = fatal.substr(at + kAvailable.size());
+        names = names.substr(0, names.find_first_of(".\n"));
+        reason += " (there are: " + printable(names) + ")";
+    }
+    return reason;
+}
+
+void holdMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    StartState& state = startState();
+    std::unique_lock lock(state.mutex);
+    if (!state.active) {
+        const QtMessageHandler previous = state.previous;  // a message that came as done() ran
+        lock.unlock();
+        previous(type, context, text);
+        return;
+    }
+    const std::string line = text.toStdString();
+    if (type == QtFatalMsg) {
+        // Qt's own word where no plugin could start is the same for every platform: what it
+        // warned first says why. Otherwise what the plugin warned last.
+        std::string reason;
+        if (line.find("no Qt platform plugin could be initialized") == std::string::npos) {
+            const std::string why = state.lastProblem.empty() ? line : state.lastProblem;
+            reason = "the platform " + platformShown(state) + " cannot open the window (" +
+                     printable(why.substr(0, why.find('\n'))) + ")";
+        } else if (state.firstProblem.rfind("Could not find the Qt platform plugin", 0) == 0) {
+            reason = unknownPlatform(state, line);
+        } else {
+            const std::string why = state.firstProblem.empty() ? line : state.firstProblem;
+            reason = "the platform " + platformShown(state) + " cannot open the window (" +
+                     printable(why.substr(0, why.find('\n'))) + ")";
+        }
+        endStart(state, reason);
+    }
+    if (type != QtDebugMsg && type != QtInfoMsg) {
+        if (state.firstProblem.empty()) {
+            state.firstProblem = line;
+        }
+        state.lastProblem = line;
+    }
+    const auto copy = [](const char* part) { return std::string(part != nullptr ? part : ""); };
+    state.held.push_back({type, copy(context.file), context.line, copy(context.function),
+                          copy(context.category), text});
+}
+
+}  // namespace
+
+PlatformStart::PlatformStart(std::string platform, std::function<void()> cleanUp) {
+    StartState& state = startState();
+    const std::lock_guard lock(state.mutex);
+    state.active = true;
+    state.platform = std::move(platform);
+    state.cleanUp = std::move(cleanUp);
+    state.previous = qInstallMessageHandler(holdMessage);
+}
+
+void PlatformStart::checkScreen() {
+    StartState& state = startState();
+    const std::lock_guard lock(state.mutex);
+    if (QGuiApplication::platformName() == QStringLiteral("vkkhrdisplay")) {
+        endStart(state,
+                 "the platform vkkhrdisplay cannot open the window (it shows Vulkan "
+                 "surfaces only, no widgets)");
+    }
+    if (QGuiApplication::primaryScreen() == nullptr) {
+        const std::string why = state.firstProblem.empty() ? std::string("it has no screen")
+                                                           : printable(state.firstProblem);
+        endStart(state,
+                 "the platform " + platformShown(state) + " cannot open the window (" + why + ")");
+    }
+}
+
+void PlatformStart::done() {
+    StartState& state = startState();
+    std::vector<HeldMessage> held;
+    {
+        const std::lock_guard lock(state.mutex);
+        if (!state.active) {
+            return;
+        }
+        state.active = false;
+        qInstallMessageHandler(state.previous);
+        held = std::move(state.held);
+        state.held.clear();
+        state.cleanUp = nullptr;
+    }
+    for (const HeldMessage& message : held) {
+        const QMessageLogContext context(message.file.c_str(), message.line,
+                                         message.function.c_str(), message.category.c_str());
+        qt_message_output(message.type, context, message.text);
+    }
+}
+
+}  // namespace app
 
 #ifdef Q_OS_WIN
 
@@ -8,7 +237,7 @@
 // there is nothing to settle before Qt starts.
 namespace app {
 
-DisplayCheck::DisplayCheck() = default;
+DisplayCheck::DisplayCheck(const StartOptions&) {}
 void DisplayCheck::done() {}
 void keepToTheSessionBus() {}
 StartRuntimeDirectory::StartRuntimeDirectory() = default;
@@ -36,12 +265,12 @@ std::string_view variable(const char* name) {
     return value != nullptr ? std::string_view(value) : std::string_view();
 }
 
-// Whether Qt will put the window on an X display: its default on Linux, unless
-// QT_QPA_PLATFORM names another platform or a Wayland session is running.
-bool opensAnXDisplay() {
-    const std::string_view platform = variable("QT_QPA_PLATFORM");
+// Whether Qt will put the window on an X display: its default on Linux, unless another platform
+// is asked for or a Wayland session is running. A list of platforms is left to Qt, which tries
+// each in turn.
+bool opensAnXDisplay(std::string_view platform) {
     if (!platform.empty()) {
-        return platform.substr(0, 3) == "xcb";
+        return platform == "xcb" || platform.substr(0, 4) == "xcb:";
     }
     return !(variable("XDG_SESSION_TYPE") == "wayland" && !variable("WAYLAND_DISPLAY").empty());
 }
@@ -59,26 +288,25 @@ bool isOwn(const std::string& path, mode_t type) {
 
 }  // namespace
 
-DisplayCheck::DisplayCheck() {
-    if (variable("DISPLAY").empty() && variable("WAYLAND_DISPLAY").empty() &&
-        variable("QT_QPA_PLATFORM").empty()) {
+DisplayCheck::DisplayCheck(const StartOptions& options) {
+    if (!opensAnXDisplay(options.platform)) {
+        return;  // Wayland or another platform: its failures are caught as Qt starts
+    }
+    const std::string display =
+        options.display.empty() ? std::string(variable("DISPLAY")) : options.display;
+    if (display.empty() && options.platform.empty() && !variable("WAYLAND_DISPLAY").empty()) {
+        return;  // Qt may try Wayland first
+    }
+    if (display.empty()) {
         m_problem = "DISPLAY is not set";
         return;
     }
-    if (variable("DISPLAY").empty() || !opensAnXDisplay()) {
-        return;  // Wayland or another platform: Qt reports its own failures
-    }
-    m_connection = xcb_connect(nullptr, nullptr);
+    m_connection = xcb_connect(display.c_str(), nullptr);
     if (xcb_connection_has_error(m_connection) == 0) {
         return;
     }
     done();
-    // Only printable ASCII of the outside value goes into the message.
-    std::string display;
-    for (const char c : variable("DISPLAY").substr(0, 100)) {
-        display += (c >= ' ' && c <= '~') ? c : '?';
-    }
-    m_problem = "the display " + display + " cannot be opened";
+    m_problem = "the display " + printable(display) + " cannot be opened";
 }
 
 void DisplayCheck::done() {

@@ -1,12 +1,33 @@
 #pragma once
 
+#include <functional>
 #include <string>
+#include <string_view>
 
 struct xcb_connection_t;
 
-// What the program settles before Qt starts: whether there is a display to open the window on,
-// and that the toolkit starts nothing and creates nothing that outlives the program.
+// What the program settles before Qt starts: what its options ask for, whether there is a
+// display to open the window on, and that the toolkit starts nothing and creates nothing that
+// outlives the program; and, while Qt starts, that a platform it cannot use ends the program
+// with a plain word in place of Qt's abort.
 namespace app {
+
+// What the command line and the environment ask of the start, read as Qt reads them: "-platform"
+// (or "--platform") wins over QT_QPA_PLATFORM, "-display" over DISPLAY; the last of an option
+// given twice counts.
+struct StartOptions {
+    std::string
+        platform;  // the platform plugin asked for, possibly a list "a;b"; empty: Qt's default
+    std::string display;  // the X display asked for by "-display"; empty: DISPLAY
+    bool help = false;    // "--help", "-help" or "-h": only the usage is wanted
+};
+StartOptions readStartOptions(int argc, const char* const* argv);
+
+// What --help prints: the program's options (Qt's that matter to it) and environment.
+std::string_view usage();
+
+// Only printable ASCII of an outside text, at most 100 characters: safe to print in one line.
+std::string printable(std::string_view text);
 
 // Whether there is a display to open the window on, found out before Qt looks: Qt aborts on
 // a display it cannot open. Where Qt will use X, an X connection is opened; it is held until
@@ -14,7 +35,7 @@ namespace app {
 // itself and refuses connections for a moment (Xvfb does), which Qt would meet.
 class DisplayCheck {
 public:
-    DisplayCheck();
+    explicit DisplayCheck(const StartOptions& options);
     ~DisplayCheck() { done(); }
     DisplayCheck(const DisplayCheck&) = delete;
     DisplayCheck& operator=(const DisplayCheck&) = delete;
@@ -50,6 +71,24 @@ public:
 
 private:
     std::string m_temporary;  // the private directory, or empty
+};
+
+// Held from before the QApplication is made until its window is shown. Where Qt finds the
+// platform unusable meanwhile (no such plugin, no screen, no device, a display lost), it would
+// print several lines and abort; instead the program prints one line that says why, runs
+// cleanUp and ends with status 1. What Qt reports meanwhile is held back and passed on as usual
+// once the window is shown, so that a failed start prints nothing else. One at a time.
+class PlatformStart {
+public:
+    PlatformStart(std::string platform, std::function<void()> cleanUp);
+    ~PlatformStart() { done(); }
+    PlatformStart(const PlatformStart&) = delete;
+    PlatformStart& operator=(const PlatformStart&) = delete;
+    // Once the QApplication is made: ends the program as above where the platform has no
+    // screen, or shows only Vulkan surfaces, which no widget is.
+    void checkScreen();
+    // The window is shown: Qt's messages go their usual way again, the held ones first.
+    void done();
 };
 
 }  // namespace app

@@ -1,40 +1,21 @@
 #pragma once
 
 #include <QRect>
-#include <cmath>
 
-#include "window/form_layout.h"
+#include "window/pixels.h"
 
-// Twips to device-independent pixels: 15 to a pixel, whatever the screen's density, since
-// Qt scales device-independent pixels itself. Used by the window and by the benchmarks'
-// reference window alike.
+// The layout's twips as Qt's device-independent pixels, which Qt scales itself: the window's
+// one conversion (window/pixels.h), and a control's box as a QRect. Used by the window and by
+// the benchmarks' reference window alike.
 namespace app {
 
-inline constexpr int kTwipsPerPixel = 15;
+using window::layout::kTwipsPerPixel;
+using window::layout::toPixels;
+using window::layout::toTwips;
 
-// Rounded to the nearest pixel.
-inline int toPixels(int twips) {
-    return static_cast<int>(std::lround(static_cast<double>(twips) / kTwipsPerPixel));
-}
-
-// A place on the screen, given in single-precision twips (half twips and negative places
-// included), to the nearest pixel.
-inline int toPixels(float twips) {
-    return static_cast<int>(std::lround(twips / kTwipsPerPixel));
-}
-
-// Whole pixels back to twips.
-inline float toTwips(int pixels) {
-    return static_cast<float>(pixels * kTwipsPerPixel);
-}
-
-// The edges are rounded first and the size taken between them, so that controls that touch
-// in twips still touch in pixels.
 inline QRect toPixels(const window::layout::ControlLayout& control) {
-    const int left = toPixels(control.left);
-    const int top = toPixels(control.top);
-    return QRect(left, top, toPixels(control.left + control.width) - left,
-                 toPixels(control.top + control.height) - top);
+    const window::layout::PixelBox box = window::layout::pixelBox(control);
+    return QRect(box.left, box.top, box.width, box.height);
 }
 
 }  // namespace app

@@ -11,12 +11,19 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QRawFont>
+#include <QStringList>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QTest>
 #include <QTextLayout>
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <string>
 #include <string_view>
+#include <vector>
 
+#include "app/fonts.h"
 #include "app/qt_window_platform.h"
 #include "window/calculator_form.h"
 #include "window/form_layout.h"
@@ -35,6 +42,25 @@ inline QString fromUtf8(std::string_view text) {
 }
 
 inline const QString kCaption = fromUtf8(window::layout::kWindowCaption);
+
+// The deduction standard's list, as the window's layout gives it.
+inline QStringList deductionPresets() {
+    QStringList presets;
+    for (const std::string_view preset : window::layout::kDeductionPresets) {
+        presets << fromUtf8(preset);
+    }
+    return presets;
+}
+
+// The text a control starts with, its caption or a box's first text, from the layout.
+inline QString initialText(window::Control control) {
+    for (const window::layout::ControlLayout& entry : window::layout::kControls) {
+        if (entry.control == control) {
+            return fromUtf8(entry.text);
+        }
+    }
+    return {};
+}
 
 // The contrast ratio of two colours (1 to 21), by their relative luminance in sRGB.
 inline double luminance(const QColor& colour) {
@@ -89,6 +115,51 @@ inline ::testing::AssertionResult isPlainChineseFace(const QStringList& faces) {
     return ::testing::AssertionSuccess();
 }
 
+// Puts the application's style back, and the plain face of the menus' and message boxes'
+// Chinese with it: on Windows a new style gives every widget class the system's font again.
+inline void restoreStyle(const QString& style) {
+    QApplication::setStyle(style);
+    app::usePlainFaceForDesktopChinese();
+}
+
+// The styles Debian ships for Qt 6, each a test of its own, named without its dash.
+inline const std::vector<const char*> kStyles{"Fusion", "Windows", "WindowsVista", "Adwaita",
+                                              "Adwaita-Dark"};
+inline std::string styleName(const ::testing::TestParamInfo<const char*>& style) {
+    std::string name = style.param;
+    std::replace(name.begin(), name.end(), '-', '_');
+    return name;
+}
+
+// The window as the program shows it, under the style that is the test's parameter; skipped
+// where that style is not installed. The application's style is put back afterwards.
+class StyledWindow : public ::testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override {
+        m_styleBefore = QApplication::style()->name();
+        if (!QStyleFactory::keys().contains(QString::fromLatin1(GetParam()), Qt::CaseInsensitive)) {
+            GTEST_SKIP() << "the style " << GetParam() << " is not installed";
+        }
+        QApplication::setStyle(QString::fromLatin1(GetParam()));
+        m_platform = std::make_unique<app::QtWindowPlatform>();
+        m_form = std::make_unique<window::CalculatorForm>(*m_platform);
+        m_form->FormLoad();
+        m_platform->deliverEventsTo(*m_form);
+        m_platform->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window()));
+    }
+    void TearDown() override {
+        m_form.reset();
+        m_platform.reset();
+        restoreStyle(m_styleBefore);
+    }
+    QMainWindow& window() { return m_platform->mainWindow(); }
+
+    QString m_styleBefore;
+    std::unique_ptr<app::QtWindowPlatform> m_platform;
+    std::unique_ptr<window::CalculatorForm> m_form;
+};
+
 class CalculatorWindow : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -121,11 +192,19 @@ protected:
         combo->lineEdit()->selectAll();
         QTest::keyClicks(combo, text);
     }
+    // Clicks the entry in the deduction's open list; one the list does not hold fails the test
+    // that asks for it.
     void chooseFromList(const QString& item) {
         QComboBox* combo = deduction();
+        const int row = combo->findText(item);
+        if (row < 0) {
+            ADD_FAILURE() << "the deduction's list has no " << item.toStdString() << ", only "
+                          << deductionPresets().join(QStringLiteral(", ")).toStdString();
+            throw MissingWidget{};
+        }
         combo->showPopup();
         QAbstractItemView* view = combo->view();
-        const QModelIndex index = view->model()->index(combo->findText(item), 0);
+        const QModelIndex index = view->model()->index(row, 0);
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
         QTRY_VERIFY(!view->isVisible());
     }

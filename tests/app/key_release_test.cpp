@@ -91,6 +91,6 @@ TEST_P(OneControl, TextSetByTheProgramReportsNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Controls, OneControl, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "Combo1" : "TextBox"; });
+                         [](const auto& test) { return test.param ? "Combo1" : "TextBox"; });
 
 }  // namespace

@@ -46,7 +46,8 @@ TEST_F(CalculatorWindow, TheWheelOverTheDeductionIsAListChoice) {
     QComboBox* combo = deduction();
     typeDeduction("0");
     EXPECT_EQ(text("Text2"), "0");
-    combo->setCurrentIndex(1);  // 60000, so that the wheel can move up to "0"
+    ASSERT_EQ(combo->itemText(0), "0");  // the wheel moves up to the list's first entry
+    combo->setCurrentIndex(1);
     QWheelEvent wheel(QPointF(10, 10), combo->mapToGlobal(QPointF(10, 10)), QPoint(),
                       QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(combo, &wheel);
@@ -58,10 +59,11 @@ TEST_F(CalculatorWindow, EnterInTheDeductionAddsNothingToItsList) {
     typeDeduction("12345");
     QTest::keyClick(deduction(), Qt::Key_Return);
     QComboBox* combo = deduction();
-    ASSERT_EQ(combo->count(), 3);
-    EXPECT_EQ(combo->itemText(0), "0");
-    EXPECT_EQ(combo->itemText(1), "60000");
-    EXPECT_EQ(combo->itemText(2), "70500");
+    QStringList entries;
+    for (int row = 0; row < combo->count(); ++row) {
+        entries << combo->itemText(row);
+    }
+    EXPECT_EQ(entries, deductionPresets());
     EXPECT_EQ(combo->currentText(), "12345");
 }
 
@@ -89,7 +91,7 @@ TEST_F(CalculatorWindow, DirectionButtonsMoveTheGreenTheEnabledBoxAndTheFocus) {
     EXPECT_EQ(platform.GetBackground(window::TextBox::Text1), Background::WindowBackground);
     EXPECT_EQ(box("Text2")->palette().color(QPalette::Base), QColor(192, 255, 192));
     EXPECT_NE(box("Text1")->palette().color(QPalette::Base), QColor(192, 255, 192));
-    EXPECT_EQ(find<QLabel>("Label2")->text(), "注：已知个税求其他两项。");
+    EXPECT_EQ(find<QLabel>("Label2")->text(), fromUtf8(window::layout::kTaxNote));
     QTest::keyClicks(box("Text2"), "1080");
     EXPECT_EQ(text("Text1"), "96,000.00");
 }

@@ -10,6 +10,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <memory>
+#include <string>
 
 #include "calculator_window.h"
 
@@ -28,26 +29,20 @@ TEST_F(CalculatorWindow, ControlsStandWhereTheLayoutPutsThemInPixels) {
 }
 
 TEST_F(CalculatorWindow, FacesAskedForByNameResolveToInstalledFacesWithChineseGlyphs) {
-    struct FaceCase {
-        const char* control;
-        const char* face;
-        double points;
-    };
-    for (const FaceCase& c :
-         {FaceCase{"Label3", "隶书", 21.75}, FaceCase{"Text1", "宋体", 26.25},
-          FaceCase{"Text2", "Times New Roman", 26.25}, FaceCase{"Label2", "宋体", 18.0},
-          FaceCase{"Command1", "宋体", 15.75}}) {
-        const QFont font = find(c.control)->font();
-        EXPECT_EQ(font.family(), QString::fromUtf8(c.face)) << c.control;
-        EXPECT_DOUBLE_EQ(font.pointSizeF(), c.points) << c.control;
+    // Every control in the face and the size the layout gives it.
+    for (const window::layout::ControlLayout& entry : window::layout::kControls) {
+        const std::string control(window::controlName(entry.control));
+        const QFont font = find(control.c_str())->font();
+        EXPECT_EQ(font.family(), fromUtf8(entry.font.face)) << control;
+        EXPECT_DOUBLE_EQ(font.pointSizeF(), entry.font.points) << control;
         // Drawn in the face itself where it is installed (on Chinese Windows), otherwise in
         // one of the faces installed for the name, never in some fallback.
         const QString drawnIn = QFontInfo(font).family();
         if (QFontDatabase::hasFamily(font.family())) {
-            EXPECT_EQ(drawnIn, font.family()) << c.control;
+            EXPECT_EQ(drawnIn, font.family()) << control;
         } else {
             EXPECT_TRUE(QFont::substitutes(font.family()).contains(drawnIn, Qt::CaseInsensitive))
-                << c.control << " is drawn in " << drawnIn.toStdString();
+                << control << " is drawn in " << drawnIn.toStdString();
         }
     }
     for (const char* control : {"Label3", "Label2", "Command3"}) {

@@ -9,39 +9,20 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QStyle>
-#include <QStyleFactory>
 #include <QTest>
-#include <memory>
 
-#include "app/fonts.h"
-#include "app/qt_window_platform.h"
-#include "window/calculator_form.h"
+#include "calculator_window.h"
 
 namespace {
 
-// Puts the application's style back, and the plain face of the menus' and message boxes'
-// Chinese with it: on Windows a new style gives every widget class the system's font again.
-void restoreStyle(const QString& style) {
-    QApplication::setStyle(style);
-    app::usePlainFaceForDesktopChinese();
-}
-
-// The window, shown with the focus in the green box, under one of the styles Debian ships
-// for Qt 6; the application's style is put back afterwards.
-class MenuBarKeyboard : public ::testing::TestWithParam<const char*> {
+// The window under one style, active, with the focus in the green box.
+class MenuBarKeyboard : public app_test::StyledWindow {
 protected:
     void SetUp() override {
-        m_styleBefore = QApplication::style()->name();
-        if (!QStyleFactory::keys().contains(QString::fromLatin1(GetParam()), Qt::CaseInsensitive)) {
-            GTEST_SKIP() << "the style " << GetParam() << " is not installed";
+        StyledWindow::SetUp();
+        if (IsSkipped() || HasFatalFailure()) {
+            return;
         }
-        QApplication::setStyle(QString::fromLatin1(GetParam()));
-        m_platform = std::make_unique<app::QtWindowPlatform>();
-        m_form = std::make_unique<window::CalculatorForm>(*m_platform);
-        m_form->FormLoad();
-        m_platform->deliverEventsTo(*m_form);
-        m_platform->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window()));
         window().activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
         ASSERT_EQ(QApplication::focusWidget(), text1());
@@ -50,12 +31,9 @@ protected:
         if (QWidget* popup = QApplication::activePopupWidget()) {
             popup->close();
         }
-        m_form.reset();
-        m_platform.reset();
-        restoreStyle(m_styleBefore);
+        StyledWindow::TearDown();
     }
 
-    QMainWindow& window() { return m_platform->mainWindow(); }
     QMenuBar* bar() { return window().menuBar(); }
     QWidget* text1() { return &m_platform->widget(window::Control::Text1); }
     QMenu* fileMenu() { return bar()->actions().first()->menu(); }
@@ -78,10 +56,6 @@ protected:
     bool styleOffersAlt() {
         return bar()->style()->styleHint(QStyle::SH_MenuBar_AltKeyNavigation, nullptr, bar()) != 0;
     }
-
-    QString m_styleBefore;
-    std::unique_ptr<app::QtWindowPlatform> m_platform;
-    std::unique_ptr<window::CalculatorForm> m_form;
 };
 
 TEST_P(MenuBarKeyboard, F10OpensTheFirstMenuAndDownReturnChoosesQuit) {
@@ -146,13 +120,7 @@ TEST_P(MenuBarKeyboard, TheItemsCarryNoAccessKeysOrShortcuts) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Styles, MenuBarKeyboard,
-                         ::testing::Values("Fusion", "Windows", "WindowsVista", "Adwaita",
-                                           "Adwaita-Dark"),
-                         [](const ::testing::TestParamInfo<const char*>& style) {
-                             std::string name = style.param;
-                             std::replace(name.begin(), name.end(), '-', '_');
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Styles, MenuBarKeyboard, ::testing::ValuesIn(app_test::kStyles),
+                         app_test::styleName);
 
 }  // namespace

@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "app/qt_window_platform.h"
+#include "calculator_window.h"
 #include "window/calculator_form.h"
+#include "window/form_layout.h"
 
 namespace {
 
@@ -39,13 +41,18 @@ TEST_F(ScreenReader, Combo1IsNamedByItsLabelAndKeepsItsTextAsItsValue) {
     QAccessibleInterface* combo = accessible(Control::Combo1);
     ASSERT_NE(combo, nullptr);
     EXPECT_EQ(combo->role(), QAccessible::ComboBox);
-    EXPECT_EQ(combo->text(QAccessible::Name), QStringLiteral("年减除费用标准"));
-    EXPECT_EQ(combo->text(QAccessible::Value), QStringLiteral("60000"));
+    EXPECT_EQ(combo->text(QAccessible::Name),
+              app_test::fromUtf8(window::layout::accessibleName(Control::Combo1)));
+    EXPECT_EQ(combo->text(QAccessible::Value), app_test::initialText(Control::Combo1));
     // Its entries and its text field stay reachable, in Qt's order.
     ASSERT_EQ(combo->childCount(), 2);
     ASSERT_NE(combo->child(0), nullptr);
     EXPECT_EQ(combo->child(0)->role(), QAccessible::List);
-    EXPECT_EQ(combo->child(0)->childCount(), 3);
+    QStringList entries;
+    for (int row = 0; row < combo->child(0)->childCount(); ++row) {
+        entries << combo->child(0)->child(row)->text(QAccessible::Name);
+    }
+    EXPECT_EQ(entries, app_test::deductionPresets());
     ASSERT_NE(combo->child(1), nullptr);
     EXPECT_EQ(combo->child(1)->object(),
               static_cast<QComboBox*>(&platform.widget(Control::Combo1))->lineEdit());

@@ -15,20 +15,12 @@
 #include <QStyleOptionFrame>
 #include <QTest>
 #include <cstdlib>
-#include <memory>
 
-#include "app/fonts.h"
 #include "app/qt_window_platform.h"
+#include "calculator_window.h"
 #include "window/calculator_form.h"
 
 namespace {
-
-// Puts the application's style back, and the plain face of the menus' and message boxes'
-// Chinese with it: on Windows a new style gives every widget class the system's font again.
-void restoreStyle(const QString& style) {
-    QApplication::setStyle(style);
-    app::usePlainFaceForDesktopChinese();
-}
 
 // Where the pictures go: the folder CTest names (see CMakeLists.txt); none when it names none.
 QString outputFolder() {
@@ -40,34 +32,12 @@ QString scaleName() {
     return scale.isEmpty() ? QStringLiteral("1") : scale;
 }
 
-// The window under one style; the application's style is put back afterwards.
-class TextRoom : public ::testing::TestWithParam<const char*> {
+// The window under one style.
+class TextRoom : public app_test::StyledWindow {
 protected:
-    void SetUp() override {
-        m_styleBefore = QApplication::style()->name();
-        if (!QStyleFactory::keys().contains(QString::fromLatin1(GetParam()), Qt::CaseInsensitive)) {
-            GTEST_SKIP() << "the style " << GetParam() << " is not installed";
-        }
-        QApplication::setStyle(QString::fromLatin1(GetParam()));
-        m_platform = std::make_unique<app::QtWindowPlatform>();
-        m_form = std::make_unique<window::CalculatorForm>(*m_platform);
-        m_form->FormLoad();
-        m_platform->deliverEventsTo(*m_form);
-        m_platform->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_platform->mainWindow()));
-    }
-    void TearDown() override {
-        m_form.reset();
-        m_platform.reset();
-        restoreStyle(m_styleBefore);
-    }
     QComboBox* combo() {
         return static_cast<QComboBox*>(&m_platform->widget(window::Control::Combo1));
     }
-
-    QString m_styleBefore;
-    std::unique_ptr<app::QtWindowPlatform> m_platform;
-    std::unique_ptr<window::CalculatorForm> m_form;
 };
 
 // The part of a line edit that its text is drawn in, as QLineEdit lays it out: the style's
@@ -124,8 +94,7 @@ int inkSpanDrawn(const QString& text, const QFont& font, qreal ratio) {
 }
 
 TEST_P(TextRoom, Combo1ShowsEachPresetWhole) {
-    for (const QString& preset :
-         {QStringLiteral("0"), QStringLiteral("60000"), QStringLiteral("70500")}) {
+    for (const QString& preset : app_test::deductionPresets()) {
         combo()->setEditText(preset);
         QLineEdit* edit = combo()->lineEdit();
         edit->setCursorPosition(preset.size());  // where typing leaves it
@@ -170,7 +139,11 @@ TEST(TextRoomOnAStyleChange, Combo1KeepsRoomForEveryPresetAsTheStyleChanges) {
         const QRect designed = combo.geometry();
         const auto showsEveryPreset = [&] {
             QLineEdit* edit = static_cast<QComboBox&>(combo).lineEdit();
-            return textArea(*edit).width() >= edit->fontMetrics().horizontalAdvance("70500") + 1;
+            int widest = 0;
+            for (const QString& preset : app_test::deductionPresets()) {
+                widest = std::max(widest, edit->fontMetrics().horizontalAdvance(preset));
+            }
+            return textArea(*edit).width() >= widest + 1;
         };
         QApplication::setStyle(QStringLiteral("Adwaita"));
         EXPECT_GT(combo.width(), designed.width());
@@ -185,16 +158,10 @@ TEST(TextRoomOnAStyleChange, Combo1KeepsRoomForEveryPresetAsTheStyleChanges) {
         EXPECT_GE(combo.width(), designed.width());
         EXPECT_TRUE(showsEveryPreset());
     }
-    restoreStyle(before);
+    app_test::restoreStyle(before);
 }
 
-INSTANTIATE_TEST_SUITE_P(Styles, TextRoom,
-                         ::testing::Values("Fusion", "Windows", "WindowsVista", "Adwaita",
-                                           "Adwaita-Dark"),
-                         [](const ::testing::TestParamInfo<const char*>& style) {
-                             std::string name = style.param;
-                             std::replace(name.begin(), name.end(), '-', '_');
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Styles, TextRoom, ::testing::ValuesIn(app_test::kStyles),
+                         app_test::styleName);
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "rules/amount.h"
 #include "rules/brackets.h"
 #include "rules/directions.h"
+#include "window/form_layout.h"
 
 namespace {
 
@@ -305,8 +306,17 @@ std::string caseName(const ::testing::TestParamInfo<EveryCent::ParamType>& info)
     return "deduction" + std::to_string(static_cast<int>(std::get<0>(info.param))) + "_slice" +
            std::to_string(std::get<1>(info.param));
 }
+// The deduction standards of the window's list, read as the window reads the one chosen.
+std::vector<double> presetDeductions() {
+    std::vector<double> deductions;
+    for (const std::string_view preset : window::layout::kDeductionPresets) {
+        deductions.push_back(rules::ReadAmount(preset));
+    }
+    return deductions;
+}
+
 INSTANTIATE_TEST_SUITE_P(PresetDeductions, EveryCent,
-                         ::testing::Combine(::testing::Values(0.0, 60000.0, 70500.0),
+                         ::testing::Combine(::testing::ValuesIn(presetDeductions()),
                                             ::testing::Range(0, kSlices)),
                          caseName);
 

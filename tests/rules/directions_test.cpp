@@ -178,11 +178,13 @@ double shownAmount(const std::string& text) {
     return ReadAmount(plain);
 }
 
-// For every cent of taxable wage within five yuan of each upper limit, with each preset
-// deduction: the tax direction fed the shown tax finds a wage whose tax is that tax, and the
-// after-tax direction fed the shown after-tax income finds the wage and the tax to a cent.
+// For every cent of taxable wage within five yuan of each upper limit, with deductions of
+// each kind (none, with cents, whole yuan, beyond the top limit): the tax direction fed the
+// shown tax finds a wage whose tax is that tax, and the after-tax direction fed the shown
+// after-tax income finds the wage and the tax to a cent. The window's own presets go through
+// every cent in the exhaustive tests.
 TEST(Directions, AgreeWithEachOtherAroundEveryLimit) {
-    for (const double deduction : {0.0, 60000.0, 70500.0}) {
+    for (const double deduction : {0.0, 12345.67, 96000.0, 2000000.0}) {
         for (std::size_t row = 0; row < rules::kLimitedRows; ++row) {
             const double limit = rules::BracketTable[row].upperLimit;
             for (int cents = -500; cents <= 500; ++cents) {
