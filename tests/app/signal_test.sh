@@ -47,6 +47,15 @@ start() {
     env --default-signal=HUP,INT,TERM -i PATH="$PATH" HOME="$work/home" TMPDIR="$work/tmp" \
         LANG=C.UTF-8 DISPLAY="$display" "$program" 2>"$work/stderr" &
     pid=$!
+    # The shell starts a background job with SIGINT ignored, and env resets it only just
+    # before it becomes the program: a signal sent before then is lost, and the program would
+    # never see it. "At once" is therefore the moment the process is the program.
+    local target
+    target=$(readlink -f "$program")
+    for _ in $(seq 200); do
+        [ "$(readlink "/proc/$pid/exe" 2>/dev/null)" = "$target" ] && break
+        sleep 0.01
+    done
 }
 
 # The calculator's window, once mapped, with the keyboard focus, as a window manager gives it.
