@@ -9,7 +9,12 @@ target_link_options(calculator-module PRIVATE
 # The site: everything the page loads, from its own folder only.
 set(WAGE_TAX_SITE_DIR ${CMAKE_BINARY_DIR}/site)
 set(page ${CMAKE_CURRENT_SOURCE_DIR}/page)
-set(page_files ${page}/index.html ${page}/calculator.css ${page}/calculator.js
+# The page's script, one module for each widget the page plays; calculator.js glues them to
+# the module.
+set(page_scripts ${page}/calculator.js ${page}/keys.js ${page}/frame.js ${page}/text_field.js
+                 ${page}/combo_box.js ${page}/menu_bar.js ${page}/context_menu.js
+                 ${page}/message_box.js)
+set(page_files ${page}/index.html ${page}/calculator.css ${page_scripts}
                ${PROJECT_SOURCE_DIR}/assets/logo.svg ${PROJECT_SOURCE_DIR}/assets/icon.svg)
 
 # The window's faces, cut down to what the window and the page show and what a user types.
@@ -19,7 +24,7 @@ if(NOT WAGE_TAX_FONT_PYTHON)
 endif()
 set(shown_texts ${PROJECT_SOURCE_DIR}/window/form_layout.h
                 ${CMAKE_BINARY_DIR}/window/generated/window/build_settings.h
-                ${PROJECT_SOURCE_DIR}/rules/amount.h ${page}/index.html ${page}/calculator.js)
+                ${PROJECT_SOURCE_DIR}/rules/amount.h ${page}/index.html ${page_scripts})
 set(faces ${WAGE_TAX_SITE_DIR}/fonts/uming.woff2 ${WAGE_TAX_SITE_DIR}/fonts/ukai.woff2)
 add_custom_command(
   OUTPUT ${faces} ${WAGE_TAX_SITE_DIR}/fonts/ARPHICPL.TXT

@@ -115,6 +115,8 @@ const cases = {
   "style-missing": missingFile("/calculator.css", "样式"),
   // Without its script the page cannot say what failed; what it says while it loads stays.
   "script-of-the-page-missing": missingFile("/calculator.js", "一直不消失"),
+  // One of the widgets' modules missing: the page's script does not run at all.
+  "widget-module-missing": missingFile("/menu_bar.js", "一直不消失"),
 
   // Each box is named by its button's caption and Combo1 by Label3, as on the desktop; the
   // page is titled with the window's caption.
