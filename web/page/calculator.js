@@ -9,6 +9,8 @@ import { closeContextMenu, editingDone, wireContextMenu } from "./context_menu.j
 import { frame, moveTab, removeFrame, wireFocus, wireFrame } from "./frame.js";
 import { closeMenus, focusUnderMenu, wireMenus } from "./menu_bar.js";
 import { focusUnderMessage, messageOpen, showMessage, wireMessage } from "./message_box.js";
+import { keepOffline } from "./offline.js";
+import { wireScreenReader } from "./screen_reader.js";
 import { wireTextField } from "./text_field.js";
 
 const notice = document.getElementById("notice");
@@ -78,7 +80,7 @@ Promise.all([loadModule(), loadFaces()]).then(
     }
   },
   (error) => fail(error.message),
-);
+).finally(keepOffline);
 
 // ---- The window's controls to the module --------------------------------------------------
 
@@ -122,6 +124,7 @@ function wire() {
   const fields = ["Text1", "Text2", "Text3", "Combo1-field"].map((id) => document.getElementById(id));
   wireContextMenu(fields);
   wireFrame(calculator);
+  wireScreenReader(frame);
 }
 
 // What the module calls on the page; and the form's working values, which a player of
