@@ -130,16 +130,26 @@ self.addEventListener("activate", (event) => {
   );
 });
 
+// The mending of the cache under way, once one of its files was found missing.
+let mending = null;
+
 // A file of this build: from the cache as it is, where the cache holds the one checked
 // against this build's hash; otherwise (missing, or left there by something else) fetched
-// again, checked and kept. Without a server the load then fails as it would without this
-// worker, and the page says what it could not load.
-async function serve(name) {
+// again, checked and kept, and the rest of the cache mended as the install fills it. Without
+// a server the load then fails as it would without this worker, and the page says what it
+// could not load.
+async function serve(name, event) {
   const cache = await caches.open(kCacheName);
   const cached = await cache.match(addressOf(name));
   if (cached && cached.headers.get(kHashHeader) === kFiles[name]) {
     return cached;
   }
+  mending ??= fill()
+    .catch(() => {})
+    .finally(() => {
+      mending = null;
+    });
+  event.waitUntil(mending);
   const bytes = await fromServer(name);
   if (!bytes) {
     // Not this build's file: the server has a newer build. Its file is served as it is,
@@ -168,6 +178,6 @@ self.addEventListener("fetch", (event) => {
     return; // a malformed address: the server answers it
   }
   if (Object.hasOwn(kFiles, name)) {
-    event.respondWith(serve(name));
+    event.respondWith(serve(name, event));
   }
 });
