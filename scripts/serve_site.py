@@ -8,10 +8,9 @@ out of it, no file that is not a plain file, whatever the request.
     python3 scripts/serve_site.py SITE [PORT]
 
 PORT 0 takes any free port. The address is printed on the first line, once the server listens;
-each request is logged on standard error. Ctrl+C stops it.
+each request is logged on standard error, with the size of the body sent. Ctrl+C stops it.
 """
 
-import email.utils
 import os
 import re
 import sys
@@ -66,6 +65,13 @@ class SiteHandler(BaseHTTPRequestHandler):
     def version_string(self):
         return self.server_version
 
+    def begin(self, status: HTTPStatus, size: int = 0):
+        """The status line and the headers every answer has; the log line names the size."""
+        self.log_request(status.value, size)
+        self.send_response_only(status)
+        self.send_header("Server", self.version_string())
+        self.send_header("Date", self.date_time_string())
+
     def inside(self, path: str):
         """The real path of a plain file inside the site, or None."""
         real = os.path.realpath(path)
@@ -97,7 +103,7 @@ class SiteHandler(BaseHTTPRequestHandler):
     def answer(self, send_body: bool):
         file = self.file_of(self.path)
         if file is None:
-            self.send_response(HTTPStatus.NOT_FOUND)
+            self.begin(HTTPStatus.NOT_FOUND)
             self.send_header("Content-Length", "0")
             self.end_headers()
             return
@@ -111,7 +117,6 @@ class SiteHandler(BaseHTTPRequestHandler):
             ("Content-Type", kTypes.get(os.path.splitext(file)[1].lower(), "application/octet-stream")),
             ("Cache-Control", kForever if kContentNamed.search(os.path.basename(file)) else kRevalidate),
             ("ETag", tag),
-            ("Last-Modified", email.utils.formatdate(status.st_mtime, usegmt=True)),
             ("X-Content-Type-Options", "nosniff"),
         ]
         if copies:
@@ -120,7 +125,7 @@ class SiteHandler(BaseHTTPRequestHandler):
             headers.append(("Content-Encoding", encoding))
         matches = [item.strip() for item in self.headers.get("If-None-Match", "").split(",")]
         if tag in matches or "*" in matches:
-            self.send_response(HTTPStatus.NOT_MODIFIED)
+            self.begin(HTTPStatus.NOT_MODIFIED)
             for name, value in headers:
                 if name in ("Cache-Control", "ETag", "Vary"):
                     self.send_header(name, value)
@@ -128,7 +133,7 @@ class SiteHandler(BaseHTTPRequestHandler):
             return
         with open(sent, "rb") as source:
             body = source.read()
-        self.send_response(HTTPStatus.OK)
+        self.begin(HTTPStatus.OK, len(body))
         for name, value in headers:
             self.send_header(name, value)
         self.send_header("Content-Length", str(len(body)))

@@ -62,12 +62,18 @@ add_custom_command(
   DEPENDS calculator-module
   VERBATIM)
 
-# The icons of the page installed as an app, drawn from the window's icon.
+# The icons of the page installed as an app, drawn from the window's icon, with a palette.
 set(app_icons "")
 foreach(size IN ITEMS 192 512)
-  draw_svg_bitmap(${PROJECT_SOURCE_DIR}/assets/icon.svg ${WAGE_TAX_SITE_DIR}/icons/icon-${size}.png
-                  ${size} ${size})
-  list(APPEND app_icons ${WAGE_TAX_SITE_DIR}/icons/icon-${size}.png)
+  set(drawn ${CMAKE_CURRENT_BINARY_DIR}/icons/icon-${size}.png)
+  set(icon ${WAGE_TAX_SITE_DIR}/icons/icon-${size}.png)
+  draw_svg_bitmap(${PROJECT_SOURCE_DIR}/assets/icon.svg ${drawn} ${size} ${size})
+  add_custom_command(
+    OUTPUT ${icon}
+    COMMAND ${WAGE_TAX_FONT_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/palette_png.py ${drawn} ${icon}
+    DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/palette_png.py ${drawn}
+    VERBATIM)
+  list(APPEND app_icons ${icon})
 endforeach()
 
 # Once every file is in place: the service worker, with the list of the files it keeps and
