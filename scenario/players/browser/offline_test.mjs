@@ -61,7 +61,7 @@ async function startServer(folder) {
     child.on("exit", () => fail(new Error(`the server ended: ${errors}`)));
   });
   const stop = async () => {
-    if (child.exitCode === null) {
+    if (child.exitCode === null && child.signalCode === null) {
       child.kill("SIGTERM");
       await once(child, "exit");
     }
