@@ -63,14 +63,21 @@ async function fromHttpCache(name) {
   return null;
 }
 
-// The file's bytes from the server, when they are the build's; null otherwise.
-async function fromServer(name) {
+// The file's bytes from the server, when they are the build's; null otherwise. "sent" is
+// set to the server's answer where it is not the build's file.
+async function fromServer(name, sent = {}) {
   const response = await fetch(addressOf(name), { cache: "no-cache", credentials: "same-origin" });
   if (!response.ok) {
+    sent.response = response;
     return null;
   }
   const bytes = await response.arrayBuffer();
-  return (await sha256(bytes)) === kFiles[name] ? bytes : null;
+  if ((await sha256(bytes)) === kFiles[name]) {
+    return bytes;
+  }
+  const type = response.headers.get("Content-Type") ?? typeOf(name);
+  sent.response = new Response(bytes, { status: response.status, headers: { "Content-Type": type } });
+  return null;
 }
 
 // The file's bytes from a cache, when they are the build's; null otherwise. "kept" is set
@@ -150,12 +157,13 @@ async function serve(name, event) {
       mending = null;
     });
   event.waitUntil(mending);
-  const bytes = await fromServer(name);
+  const sent = {};
+  const bytes = await fromServer(name, sent);
   if (!bytes) {
-    // Not this build's file: the server has a newer build. Its file is served as it is,
-    // and the newer worker fetched.
+    // Not this build's file (the server has a newer build, or lost the file): the server's
+    // answer as it is, and a look for a newer worker.
     self.registration.update().catch(() => {});
-    return fetch(addressOf(name), { cache: "no-cache" });
+    return sent.response;
   }
   await cache.put(addressOf(name), stored(name, bytes));
   return stored(name, bytes);
