@@ -2,7 +2,7 @@
 // should (the compressed copies by Accept-Encoding, the module's type, long caching only for
 // files named by their content, nothing from outside the site's folder); brought back by its
 // service worker with the server gone, replaced by a new build, mended when its cache is
-// damaged, each file fetched once; and what a screen reader hears of it (the results told
+// damaged, each file fetched once, installable as an app; and what a screen reader hears of it (the results told
 // once typing pauses, the pressed direction, the read-only results, the menu bar, the message
 // box). Each case runs on a copy of the site, which it may change, with a server of its own.
 //
@@ -323,6 +323,26 @@ const cases = {
       throw worker;
     }
     await cacheHoldsTheBuild(page, folder, "after a cold load");
+  },
+
+  // Installable as an app: the browser finds the manifest and nothing that stops an install
+  // (the worker included), and the icons it names are bitmaps of the sizes it says.
+  installable: async ({ page, session, server }) => {
+    await load(page, server.address);
+    await controlled(page);
+    const manifest = await session.send("Page.getAppManifest");
+    check(manifest.url.endsWith("/manifest.webmanifest") && manifest.errors.length === 0,
+          `the page's manifest: "${manifest.url}", ${JSON.stringify(manifest.errors)}`);
+    const { installabilityErrors } = await session.send("Page.getInstallabilityErrors");
+    check(installabilityErrors.length === 0, `the page cannot be installed: ${JSON.stringify(installabilityErrors)}`);
+    const parsed = JSON.parse(manifest.data);
+    check(parsed.name === "个税工薪计算器（2020版）", `the app is named "${parsed.name}"`);
+    for (const icon of parsed.icons) {
+      const answer = await get(server.address, icon.src);
+      const png = answer.body.subarray(1, 4).toString("latin1") === "PNG";
+      const size = png ? `${answer.body.readUInt32BE(16)}x${answer.body.readUInt32BE(20)}` : "none";
+      check(answer.status === 200 && size === icon.sizes, `the icon ${icon.src} (${icon.sizes}) is ${answer.status}, ${size}`);
+    }
   },
 
   // The compressed copies by Accept-Encoding, each file with its type; a validator; long
