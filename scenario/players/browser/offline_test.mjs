@@ -2,9 +2,10 @@
 // should (the compressed copies by Accept-Encoding, the module's type, long caching only for
 // files named by their content, nothing from outside the site's folder); brought back by its
 // service worker with the server gone, replaced by a new build, mended when its cache is
-// damaged, each file fetched once, installable as an app; and what a screen reader hears of it (the results told
-// once typing pauses, the pressed direction, the read-only results, the menu bar, the message
-// box). Each case runs on a copy of the site, which it may change, with a server of its own.
+// damaged, each file fetched once, installable as an app; and what a screen reader hears of
+// it (the results told once typing pauses, the pressed direction, the read-only mark, the menu
+// bar, the message box). Each case runs on a copy of the site, which it may change, with a
+// server of its own.
 //
 //   node offline_test.mjs SITE_FOLDER CHROMIUM PYTHON SOURCE_FOLDER CASE
 //
