@@ -142,21 +142,15 @@ let mending = null;
 
 // A file of this build: from the cache as it is, where the cache holds the one checked
 // against this build's hash; otherwise (missing, or left there by something else) fetched
-// again, checked and kept, and the rest of the cache mended as the install fills it. Without
-// a server the load then fails as it would without this worker, and the page says what it
-// could not load.
+// again, checked and kept, and then the rest of the cache mended as the install fills it.
+// Without a server the load then fails as it would without this worker, and the page says
+// what it could not load.
 async function serve(name, event) {
   const cache = await caches.open(kCacheName);
   const cached = await cache.match(addressOf(name));
   if (cached && cached.headers.get(kHashHeader) === kFiles[name]) {
     return cached;
   }
-  mending ??= fill()
-    .catch(() => {})
-    .finally(() => {
-      mending = null;
-    });
-  event.waitUntil(mending);
   const sent = {};
   const bytes = await fromServer(name, sent);
   if (!bytes) {
@@ -166,6 +160,12 @@ async function serve(name, event) {
     return sent.response;
   }
   await cache.put(addressOf(name), stored(name, bytes));
+  mending ??= fill()
+    .catch(() => {})
+    .finally(() => {
+      mending = null;
+    });
+  event.waitUntil(mending);
   return stored(name, bytes);
 }
 

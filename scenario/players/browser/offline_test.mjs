@@ -201,13 +201,23 @@ const cachedFiles = (page, names) =>
     return { keys, held };
   }, names);
 
-async function cacheHoldsTheBuild(page, folder, what) {
+// The page's one cache holds every file of the build in the folder, within "seconds" (the
+// worker mends it in the background); its name.
+async function cacheHoldsTheBuild(page, folder, what, seconds = 0) {
   const files = await keptFiles(folder);
-  const { keys, held } = await cachedFiles(page, Object.keys(files));
-  check(keys.length === 1, `${what}: the page's caches are ${keys.join(", ") || "none"}`);
-  const wrong = Object.keys(files).filter((name) => held[name] !== files[name]);
-  check(wrong.length === 0, `${what}: the cache does not hold the build's ${wrong.join(", ")}`);
-  return keys[0];
+  const until = Date.now() + seconds * 1000;
+  for (;;) {
+    const { keys, held } = await cachedFiles(page, Object.keys(files));
+    const wrong = Object.keys(files).filter((name) => held[name] !== files[name]);
+    if (keys.length === 1 && wrong.length === 0) {
+      return keys[0];
+    }
+    if (Date.now() >= until) {
+      check(keys.length === 1, `${what}: the page's caches are ${keys.join(", ") || "none"}`);
+      check(false, `${what}: the cache does not hold the build's ${wrong.join(", ")}`);
+    }
+    await sleep(200);
+  }
 }
 
 // ---- The cases ------------------------------------------------------------------------------
@@ -259,7 +269,7 @@ const cases = {
     await computes(page, session, "the page that was told of the new build");
     await page.reload({ waitUntil: "load" });
     await ready(page);
-    const after = await cacheHoldsTheBuild(page, folder, "the new build");
+    const after = await cacheHoldsTheBuild(page, folder, "the new build", 10);
     check(after !== before, "the new build is kept in the old build's cache");
     const style = await page.evaluate(async () => (await fetch("calculator.css")).text());
     check(style.includes("the next build"), "the reload after the new build has the old style sheet");
@@ -289,16 +299,13 @@ const cases = {
     await page.reload({ waitUntil: "load" });
     await ready(page);
     await computes(page, session, "reloaded on a damaged cache");
-    await page.waitForFunction(async () => (await caches.keys()).length === 1);
-    await sleep(500); // the rest of the cache mended
-    await cacheHoldsTheBuild(page, folder, "after the load on a damaged cache");
+    await cacheHoldsTheBuild(page, folder, "after the load on a damaged cache", 10);
 
     await page.evaluate(async () => Promise.all((await caches.keys()).map((key) => caches.delete(key))));
     await page.reload({ waitUntil: "load" });
     await ready(page);
     await computes(page, session, "reloaded with no cache");
-    await sleep(500);
-    await cacheHoldsTheBuild(page, folder, "after the load with no cache");
+    await cacheHoldsTheBuild(page, folder, "after the load with no cache", 10);
 
     await damage(page, true);
     await server.stop();
@@ -444,7 +451,7 @@ const cases = {
     await noDeduction(page, session);
     await sleep(1000);
     await page.evaluate(() => (window.told.length = 0)); // what the deduction's choice told
-    await typeDigits(session, "36000", 100);
+    await typeDigits(session, "36000", 50);
     const during = await page.evaluate(() => window.told.length);
     await sleep(1500);
     const told = await page.evaluate(() => window.told.filter((text) => text !== ""));
