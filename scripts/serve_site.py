@@ -153,8 +153,13 @@ class SiteServer(ThreadingHTTPServer):
 def main():
     if len(sys.argv) not in (2, 3) or not os.path.isdir(sys.argv[1]):
         sys.exit(__doc__)
-    port = int(sys.argv[2]) if len(sys.argv) == 3 else 8000
-    server = SiteServer(sys.argv[1], port)
+    port = sys.argv[2] if len(sys.argv) == 3 else "8000"
+    if not port.isdigit() or int(port) > 65535:
+        sys.exit(f"serve_site.py: no port {port}: a number from 0 to 65535\n{__doc__}")
+    try:
+        server = SiteServer(sys.argv[1], int(port))
+    except OSError as error:
+        sys.exit(f"serve_site.py: cannot listen on 127.0.0.1:{port}: {error.strerror}")
     print(f"Serving the calculator at http://127.0.0.1:{server.server_address[1]}/ (Ctrl+C stops)",
           flush=True)
     try:
