@@ -1,6 +1,6 @@
 """Writes the page with its tab's icon inside it, as a data: address, so that the icon is not
 fetched a second time: the title bar's picture fetches icon.svg, and a browser fetches the
-tab's icon on a path of its own, which neither the page's cache nor its service worker sees.
+tab's icon with a request of its own, which asks the server again.
 
     python3 inline_icon.py PAGE ICON OUT
 """
