@@ -9,11 +9,20 @@
 //
 //   node page_bench.mjs SITE_FOLDER CHROMIUM RESULTS_JSON
 //
+// The site as scripts/serve_site.py serves it (what a cold load transfers with its brotli
+// copies, and a reload with the server gone, through the service worker) is measured beside a
+// bare page of three <input>s computing the same tax, served and kept the same way. The
+// server is the one beside SITE_FOLDER's build (../../scripts/serve_site.py), or the one
+// named by WAGE_TAX_SERVE_SITE.
+//
 // Prints each figure against its target and writes them all as JSON. Nothing fails on a slow
 // figure: a benchmark measures, it does not test.
+import { spawn } from "node:child_process";
+import { once } from "node:events";
 import { createServer } from "node:http";
-import { readFile, writeFile } from "node:fs/promises";
-import { extname, resolve, sep } from "node:path";
+import { mkdtemp, readFile, rm, writeFile } from "node:fs/promises";
+import { tmpdir } from "node:os";
+import { extname, join, resolve, sep } from "node:path";
 import { brotliCompressSync, constants } from "node:zlib";
 
 import { startChromium } from "./chromium.mjs";
@@ -229,6 +238,144 @@ async function onScreen(browser, address, screen) {
     };
   }
   return figures;
+// ---- The site as scripts/serve_site.py serves it, and offline through its worker ----------
+
+const kReloads = 15; // reloads with the server gone, through the service worker
+const serverScript = resolve(process.env.WAGE_TAX_SERVE_SITE ?? join(site, "..", "..", "scripts", "serve_site.py"));
+
+// A bare page of three <input>s computing the same tax (no deduction), with a worker that
+// keeps it: what a page with nothing of the window's costs.
+const kBarePage = `<!DOCTYPE html>
+<html lang="zh-CN"><meta charset="utf-8"><title>bare</title>
+<input id="wage"><input id="tax" readonly><input id="net" readonly>
+<script>
+const kBrackets = [[36000, 0.03, 0], [144000, 0.1, 2520], [300000, 0.2, 16920], [420000, 0.25, 31920],
+                   [660000, 0.3, 52920], [960000, 0.35, 85920], [Infinity, 0.45, 181920]];
+const money = new Intl.NumberFormat("en-US", { minimumFractionDigits: 2, maximumFractionDigits: 2 });
+wage.addEventListener("input", () => {
+  const amount = Number(wage.value) || 0;
+  const [, rate, quick] = kBrackets.find(([top]) => amount <= top);
+  const due = Math.max(0, amount * rate - quick);
+  tax.value = money.format(due);
+  net.value = money.format(amount - due);
+});
+navigator.serviceWorker.register("sw.js");
+requestAnimationFrame(() => setTimeout(() => performance.mark("calculator-drawn")));
+</script>
+`;
+const kBareWorker = `
+self.addEventListener("install", (event) =>
+  event.waitUntil(caches.open("bare").then((cache) => cache.add("./")).then(() => self.skipWaiting())));
+self.addEventListener("activate", (event) => event.waitUntil(self.clients.claim()));
+self.addEventListener("fetch", (event) =>
+  event.respondWith(caches.match(event.request).then((kept) => kept ?? fetch(event.request))));
+`;
+
+async function startSiteServer(folder) {
+  const child = spawn("python3", [serverScript, folder, "0"], { stdio: ["ignore", "pipe", "pipe"] });
+  let sent = 0;
+  child.stderr.on("data", (data) => {
+    for (const found of String(data).matchAll(/" \d{3} (\d+)/g)) {
+      sent += Number(found[1]);
+    }
+  });
+  const address = await new Promise((done, fail) => {
+    let output = "";
+    child.stdout.on("data", (data) => {
+      output += data;
+      const found = /http:\/\/127\.0\.0\.1:\d+\//.exec(output);
+      if (found) {
+        done(found[0]);
+      }
+    });
+    child.on("exit", () => fail(new Error(`${serverScript} ended`)));
+  });
+  return {
+    address,
+    sent: () => sent,
+    stop: async () => {
+      if (child.exitCode === null && child.signalCode === null) {
+        child.kill("SIGTERM");
+        await once(child, "exit");
+      }
+    },
+  };
+}
+
+// A cold load, until the worker holds the page: the bytes over the wire for the page's own
+// requests (headers included) and all the server sent, the worker's install included; then
+// reloads with the server gone, with the worker running and with it stopped first: navigation
+// to drawn, each a median. The browser's own profile, as a user's (a fresh context keeps no
+// compiled code): each server is on a port of its own, so each load is the origin's first.
+async function offlineFigures(browser, folder) {
+  const server = await startSiteServer(folder);
+  const page = await browser.newPage();
+  try {
+    await page.setViewport({ width: 1024, height: 640 });
+    const session = await page.createCDPSession();
+    await session.send("Network.enable");
+    let bytes = 0;
+    const encodings = new Set();
+    session.on("Network.responseReceived", (event) => {
+      encodings.add(event.response.headers["content-encoding"] ?? event.response.headers["Content-Encoding"] ?? "none");
+    });
+    session.on("Network.loadingFinished", (event) => {
+      bytes += event.encodedDataLength;
+    });
+    const drawn = () =>
+      page
+        .waitForFunction(() => performance.getEntriesByName("calculator-drawn").length > 0, { timeout: 20000 })
+        .then(() => page.evaluate(() => performance.getEntriesByName("calculator-drawn")[0].startTime));
+    await page.goto(server.address, { waitUntil: "load" });
+    await drawn();
+    await page.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: 20000 });
+    await new Promise((done) => setTimeout(done, 500)); // the worker's install done
+    const wire = { pageBytes: bytes, serverBytes: server.sent(), encodings: [...encodings].sort() };
+    await server.stop();
+    const running = [];
+    const stopped = [];
+    await session.send("ServiceWorker.enable");
+    for (let i = 0; i < kReloads; ++i) {
+      await page.reload({ waitUntil: "load" });
+      running.push(await drawn());
+      await session.send("ServiceWorker.stopAllWorkers");
+      await page.reload({ waitUntil: "load" });
+      stopped.push(await drawn());
+    }
+    return { ...wire, reloadMs: median(running), reloadWorkerStoppedMs: median(stopped) };
+  } finally {
+    await page.close();
+    await server.stop();
+  }
+}
+
+async function siteFigures(browser) {
+  const bare = await mkdtemp(join(tmpdir(), "page-bench-bare-"));
+  try {
+    await writeFile(join(bare, "index.html"), kBarePage);
+    await writeFile(join(bare, "index.html.br"), brotliCompressSync(Buffer.from(kBarePage)));
+    await writeFile(join(bare, "sw.js"), kBareWorker);
+    await offlineFigures(browser, site); // a warm-up of the browser itself
+    return { calculator: await offlineFigures(browser, site), bare: await offlineFigures(browser, bare) };
+  } finally {
+    await rm(bare, { recursive: true, force: true });
+  }
+}
+
+function printSiteFigures({ calculator, bare }) {
+  const kb = (bytes) => `${(bytes / 1024).toFixed(1)} KB`;
+  const ms = (value) => `${value.toFixed(1)} ms`;
+  const rows = [
+    ["cold load from serve_site.py, the page's bytes over the wire", "≤ 160 KB", kb(calculator.pageBytes), kb(bare.pageBytes), calculator.pageBytes <= 160 * 1024],
+    ["the same, all the server sent (the worker's install too)", "", kb(calculator.serverBytes), kb(bare.serverBytes), true],
+    [`reload with the server gone, to drawn (median of ${kReloads})`, "≤ 100 ms", ms(calculator.reloadMs), ms(bare.reloadMs), calculator.reloadMs <= 100],
+    ["the same, the worker stopped before each reload", "", ms(calculator.reloadWorkerStoppedMs), ms(bare.reloadWorkerStoppedMs), true],
+  ];
+  console.log("\n| figure | target | calculator | bare page | within |\n| --- | --- | --- | --- | --- |");
+  for (const [name, target, measured, baseline, within] of rows) {
+    console.log(`| ${name} | ${target} | ${measured} | ${baseline} | ${target ? (within ? "yes" : "NO") : ""} |`);
+  }
+  console.log("encodings sent to the calculator's page:", calculator.encodings.join(", "));
 }
 
 async function main() {
@@ -307,6 +454,8 @@ async function main() {
       results.screens[screen.name] = await onScreen(browser, address, screen);
     }
     server.close();
+
+    results.site = await siteFigures(browser);
   } finally {
     await chromium.close();
   }
@@ -337,6 +486,7 @@ async function main() {
       console.log(`| ${screen} | ${name} | ${ms(f.drawnMedianMs)} | ${ms(f.drawnP90Ms)} | ${ms(f.releaseMedianMs)} | ${ms(f.releaseP90Ms)} |`);
     }
   }
+  printSiteFigures(results.site);
 }
 
 main();

@@ -174,8 +174,9 @@ configure_and_build() {
 }
 
 # What the calculator's page needs besides: fontTools with brotli, which cut its faces down and
-# write them as WOFF2, and Python's web server, which serves it.
-WEB_PACKAGES+=(python3-fonttools python3-brotli python3)
+# write them as WOFF2 (brotli also writes the compressed copies of the site's files), Pillow,
+# which gives the app's icons a palette, and Python, which serves the site.
+WEB_PACKAGES+=(python3-fonttools python3-brotli python3-pil python3)
 
 # What the browser player needs besides: Chromium, and node with npm, which install and run its
 # driver. node and npm may come from elsewhere than Debian (NodeSource, say): only where the

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds the calculator's page into build-web/site/ (the web preset: the window's logic as
-# WebAssembly, the page, its faces) and serves that folder on 127.0.0.1 with Python's web
-# server until Ctrl+C. The port is 8000, or the one given: bash scripts/web.sh [PORT]
+# WebAssembly, the page, its faces, its service worker and the compressed copies of its files)
+# and serves that folder on 127.0.0.1 until Ctrl+C with scripts/serve_site.py, which sends the
+# compressed copies and nothing from outside the folder. The port is 8000, or the one given:
+# bash scripts/web.sh [PORT]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/common.sh
@@ -17,5 +19,4 @@ say "Configuring the web build into build-web/"
 cmake --preset web
 say "Building the page into build-web/site/"
 cmake --build --preset web --target site
-say "Serving the calculator at http://127.0.0.1:$port/ (Ctrl+C stops)"
-exec python3 -m http.server --bind 127.0.0.1 --directory build-web/site "$port"
+exec python3 scripts/serve_site.py build-web/site "$port"

@@ -13,9 +13,10 @@ set(page ${CMAKE_CURRENT_SOURCE_DIR}/page)
 # the module.
 set(page_scripts ${page}/calculator.js ${page}/keys.js ${page}/frame.js ${page}/text_field.js
                  ${page}/combo_box.js ${page}/menu_bar.js ${page}/context_menu.js
-                 ${page}/message_box.js ${page}/words.js)
-set(page_files ${page}/index.html ${page}/calculator.css ${page_scripts}
-               ${PROJECT_SOURCE_DIR}/assets/logo.svg ${PROJECT_SOURCE_DIR}/assets/icon.svg)
+                 ${page}/message_box.js ${page}/words.js ${page}/screen_reader.js ${page}/offline.js)
+set(page_files ${page}/calculator.css ${page_scripts}
+               ${page}/manifest.webmanifest ${PROJECT_SOURCE_DIR}/assets/logo.svg
+               ${PROJECT_SOURCE_DIR}/assets/icon.svg)
 
 # The window's faces, cut down to what the window and the page show and what a user types.
 find_program(WAGE_TAX_FONT_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH)
@@ -44,6 +45,15 @@ foreach(file IN LISTS page_files)
     VERBATIM)
   list(APPEND copied ${WAGE_TAX_SITE_DIR}/${name})
 endforeach()
+# The page, with the tab's icon inside it.
+add_custom_command(
+  OUTPUT ${WAGE_TAX_SITE_DIR}/index.html
+  COMMAND ${WAGE_TAX_FONT_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/inline_icon.py ${page}/index.html
+          ${PROJECT_SOURCE_DIR}/assets/icon.svg ${WAGE_TAX_SITE_DIR}/index.html
+  DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/inline_icon.py ${page}/index.html
+          ${PROJECT_SOURCE_DIR}/assets/icon.svg
+  VERBATIM)
+list(APPEND copied ${WAGE_TAX_SITE_DIR}/index.html)
 
 add_custom_command(
   OUTPUT ${WAGE_TAX_SITE_DIR}/calculator-module.js ${WAGE_TAX_SITE_DIR}/calculator-module.wasm
@@ -53,7 +63,40 @@ add_custom_command(
   DEPENDS calculator-module
   VERBATIM)
 
+# The icons of the page installed as an app, drawn from the window's icon, with a palette.
+set(app_icons "")
+foreach(size IN ITEMS 192 512)
+  set(drawn ${CMAKE_CURRENT_BINARY_DIR}/icons/icon-${size}.png)
+  set(icon ${WAGE_TAX_SITE_DIR}/icons/icon-${size}.png)
+  draw_svg_bitmap(${PROJECT_SOURCE_DIR}/assets/icon.svg ${drawn} ${size} ${size})
+  add_custom_command(
+    OUTPUT ${icon}
+    COMMAND ${WAGE_TAX_FONT_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/palette_png.py ${drawn} ${icon}
+    DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/palette_png.py ${drawn}
+    VERBATIM)
+  list(APPEND app_icons ${icon})
+endforeach()
+
+# Once every file is in place: the service worker, with the list of the files it keeps and
+# their hashes, and a brotli and a gzip copy beside each file that compresses.
+set(kept ${copied} ${app_icons} ${faces} ${WAGE_TAX_SITE_DIR}/calculator-module.js
+         ${WAGE_TAX_SITE_DIR}/calculator-module.wasm)
+set(kept_names "")
+foreach(file IN LISTS kept)
+  file(RELATIVE_PATH name ${WAGE_TAX_SITE_DIR} ${file})
+  list(APPEND kept_names ${name})
+endforeach()
+set(sealed ${CMAKE_CURRENT_BINARY_DIR}/site-sealed.stamp)
+add_custom_command(
+  OUTPUT ${sealed}
+  BYPRODUCTS ${WAGE_TAX_SITE_DIR}/service-worker.js
+  COMMAND ${WAGE_TAX_FONT_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/seal_site.py ${WAGE_TAX_SITE_DIR}
+          ${page}/service-worker.js ${sealed} ${kept_names}
+  DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/seal_site.py ${page}/service-worker.js ${kept}
+          ${WAGE_TAX_SITE_DIR}/fonts/ARPHICPL.TXT
+  COMMENT "Writing the service worker and the compressed copies of the site's files"
+  VERBATIM)
+
 add_custom_target(site ALL
-  DEPENDS ${copied} ${faces} ${WAGE_TAX_SITE_DIR}/calculator-module.js
-          ${WAGE_TAX_SITE_DIR}/calculator-module.wasm
+  DEPENDS ${sealed}
   COMMENT "The site in ${WAGE_TAX_SITE_DIR}")

@@ -9,6 +9,8 @@ import { closeContextMenu, editingDone, focusUnderContextMenu, wireContextMenu }
 import { frame, moveTab, removeFrame, wireFocus, wireFrame, wireScreen, wireTouch } from "./frame.js";
 import { closeMenus, focusUnderMenu, wireMenus } from "./menu_bar.js";
 import { focusUnderMessage, messageOpen, showMessage, wireMessage } from "./message_box.js";
+import { keepOffline } from "./offline.js";
+import { wireScreenReader } from "./screen_reader.js";
 import { wireTextField } from "./text_field.js";
 
 const notice = document.getElementById("notice");
@@ -78,7 +80,7 @@ Promise.all([loadModule(), loadFaces()]).then(
     }
   },
   (error) => fail(error.message),
-);
+).finally(keepOffline);
 
 // ---- The window's controls to the module --------------------------------------------------
 
@@ -125,6 +127,7 @@ function wire() {
   wireFrame(calculator);
   wireTouch(fields);
   wireScreen();
+  wireScreenReader(frame);
 }
 
 // What the module calls on the page; and the form's working values, which a player of

@@ -1,6 +1,8 @@
 // The menu bar (文件, 帮助): with the mouse, or from the keyboard with F10, the arrows going
 // round the items and the menus, Return or Space choosing, Esc closing. An item chosen goes to
-// the module.
+// the module. For assistive technology it is a menu bar with one title in the page's tab
+// sequence (the last one opened, the first at start): the arrows go along the titles, and
+// Down, Return or Space opens the one that has the focus.
 import { keyOf, swallowed } from "./keys.js";
 import { messageOpen } from "./message_box.js";
 
@@ -31,7 +33,15 @@ export function closeMenus() {
   }
 }
 
+// The one title in the tab sequence.
+function rove(title) {
+  for (const other of titles) {
+    other.tabIndex = other === title ? 0 : -1;
+  }
+}
+
 function showMenu(title, byKey) {
+  rove(title);
   if (openMenu && openMenu !== title) {
     openMenu.setAttribute("aria-expanded", "false");
     popupOf(openMenu).hidden = true;
@@ -93,13 +103,48 @@ function menuKey(event) {
   }
 }
 
+// A key on a title that has the focus, no menu open; true where the bar took it.
+function titleKey(event, at) {
+  const count = titles.length;
+  const moveTo = (index) => {
+    rove(titles[index]);
+    titles[index].focus();
+  };
+  switch (event.key) {
+    case "ArrowRight":
+      moveTo((at + 1) % count);
+      return true;
+    case "ArrowLeft":
+      moveTo((at + count - 1) % count);
+      return true;
+    case "Home":
+      moveTo(0);
+      return true;
+    case "End":
+      moveTo(count - 1);
+      return true;
+    case "ArrowDown":
+    case "Enter":
+    case " ":
+      showMenu(titles[at], true);
+      return true;
+    default:
+      return false;
+  }
+}
+
 // F10 opens the first menu, or closes the one open (Shift+F10 is a field's menu); while one is open, the menu takes the
 // keys it knows, and their releases are not the window's.
 function keyDown(event) {
   if (messageOpen()) {
     return;
   }
-  if (event.key === "F10" && !event.altKey && !event.ctrlKey && !event.shiftKey) {
+  const onTitle = openMenu ? -1 : titles.indexOf(document.activeElement);
+  if (onTitle >= 0 && !event.altKey && !event.ctrlKey && titleKey(event, onTitle)) {
+    event.preventDefault();
+    event.stopImmediatePropagation();
+    swallowed.add(keyOf(event));
+  } else if (event.key === "F10" && !event.altKey && !event.ctrlKey && !event.shiftKey) {
     event.preventDefault();
     swallowed.add(keyOf(event));
     if (openMenu) {
@@ -145,6 +190,7 @@ function wireMouse(frame) {
 export function wireMenus(module, frame) {
   calculator = module;
   titles = [...frame.querySelectorAll(".menu-title")];
+  rove(titles[0]);
   wireMouse(frame);
   document.addEventListener("keydown", keyDown, true);
 }
