@@ -121,9 +121,9 @@ configure_and_build() {
 # write them as WOFF2, and Python's web server, which serves it.
 WEB_PACKAGES+=(python3-fonttools python3-brotli python3)
 
-# What the browser player needs besides: Chromium, and node with npm, which install and run its
-# driver. node and npm may come from elsewhere than Debian (NodeSource, say): only where the
+# What the browser player needs besides: Chromium, Firefox (the page checks run in both), and
+# node with npm, which install and run its driver. node and npm may come from elsewhere than Debian (NodeSource, say): only where the
 # commands are missing are Debian's packages installed.
-BROWSER_PACKAGES=(chromium)
+BROWSER_PACKAGES=(chromium firefox-esr)
 command -v node >/dev/null || BROWSER_PACKAGES+=(nodejs)
 command -v npm >/dev/null || BROWSER_PACKAGES+=(npm)

@@ -1,0 +1,183 @@
+// Headless Firefox, driven over WebDriver BiDi, for the page checks: the same shape as the
+// start of Chromium beside it, so that a check runs in either. Firefox gets a temporary folder
+// of its own that holds its profile and stands in for the home folder (its caches, its
+// .mozilla folder, its crash reports), so that it leaves nothing behind in the user's; the
+// folder is removed when the browser is closed, and also when it fails to start. The profile's
+// user.js switches off everything that would reach the network on its own: updates,
+// telemetry, the captive portal and connectivity checks, safe browsing, remote settings.
+//
+//   const firefox = await startFirefox(EXECUTABLE, { name: "page-test" });
+//   ... firefox.browser is puppeteer's Browser ...
+//   await firefox.close();
+import { mkdir, mkdtemp, rm } from "node:fs/promises";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+
+import puppeteer from "puppeteer-core";
+
+// Firefox reads these from the profile's user.js (puppeteer writes them there, after its own
+// for automation). An address that must hold something points at nothing that answers.
+const kNowhere = "data:,";
+const kPreferences = {
+  // Updates of the browser, its add-ons, its system add-ons and its media plug-ins.
+  "app.update.auto": false,
+  "app.update.enabled": false,
+  "app.update.checkInstallTime": false,
+  "app.update.disabledForTesting": true,
+  "extensions.update.enabled": false,
+  "extensions.systemAddon.update.enabled": false,
+  "extensions.getAddons.cache.enabled": false,
+  "extensions.blocklist.enabled": false,
+  "media.gmp-manager.updateEnabled": false,
+  "media.gmp-manager.url": kNowhere,
+  "browser.search.update": false,
+  // Telemetry, data reporting, studies and experiments.
+  "toolkit.telemetry.enabled": false,
+  "toolkit.telemetry.unified": false,
+  "toolkit.telemetry.archive.enabled": false,
+  "toolkit.telemetry.server": kNowhere,
+  "datareporting.healthreport.uploadEnabled": false,
+  "datareporting.policy.dataSubmissionEnabled": false,
+  "app.shield.optoutstudies.enabled": false,
+  "app.normandy.enabled": false,
+  "app.normandy.api_url": "",
+  "messaging-system.rsexperimentloader.enabled": false,
+  "browser.ping-centre.telemetry": false,
+  "browser.newtabpage.activity-stream.feeds.telemetry": false,
+  "browser.newtabpage.activity-stream.telemetry": false,
+  // The captive portal and connectivity checks.
+  "network.captive-portal-service.enabled": false,
+  "network.connectivity-service.enabled": false,
+  "captivedetect.canonicalURL": kNowhere,
+  // Safe browsing and its lists.
+  "browser.safebrowsing.malware.enabled": false,
+  "browser.safebrowsing.phishing.enabled": false,
+  "browser.safebrowsing.downloads.enabled": false,
+  "browser.safebrowsing.downloads.remote.enabled": false,
+  "browser.safebrowsing.blockedURIs.enabled": false,
+  "browser.safebrowsing.provider.google.updateURL": kNowhere,
+  "browser.safebrowsing.provider.google4.updateURL": kNowhere,
+  "browser.safebrowsing.provider.mozilla.updateURL": kNowhere,
+  // Remote settings (block lists, certificates' revocations and the like).
+  "services.settings.server": kNowhere,
+  "security.remote_settings.crlite_filters.enabled": false,
+  "security.remote_settings.intermediates.enabled": false,
+  "security.OCSP.enabled": 0,
+  // Guesses ahead of the page, name lookups over HTTPS, the region and the time servers.
+  "network.dns.disablePrefetch": true,
+  "network.prefetch-next": false,
+  "network.predictor.enabled": false,
+  "network.http.speculative-parallel-limit": 0,
+  "network.trr.mode": 5,
+  "browser.region.network.url": "",
+  "browser.region.update.enabled": false,
+  "network.sntp.pools": "",
+  "geo.provider.network.url": kNowhere,
+  // The new tab page's own contents, and what the browser shows the first time.
+  "browser.newtabpage.enabled": false,
+  "browser.newtabpage.activity-stream.feeds.system.topstories": false,
+  "browser.newtabpage.activity-stream.feeds.topsites": false,
+  "browser.topsites.contile.enabled": false,
+  "browser.aboutwelcome.enabled": false,
+  "browser.startup.homepage_override.mstone": "ignore",
+  "startup.homepage_welcome_url": "about:blank",
+  "datareporting.policy.firstRunURL": "",
+  "browser.shell.checkDefaultBrowser": false,
+};
+
+// A browser that does not close within this many seconds is ended.
+const kCloseSeconds = 5;
+
+export async function startFirefox(executable, { name = "firefox", args = [] } = {}) {
+  const folder = await mkdtemp(join(tmpdir(), `${name}-`));
+  const profile = join(folder, "profile");
+  const home = join(folder, "home");
+  const environment = {
+    ...process.env,
+    HOME: home,
+    XDG_CONFIG_HOME: join(home, ".config"),
+    XDG_CACHE_HOME: join(home, ".cache"),
+    XDG_DATA_HOME: join(home, ".local", "share"),
+    XDG_STATE_HOME: join(home, ".local", "state"),
+    TMPDIR: join(folder, "tmp"),
+    MOZ_CRASHREPORTER_DISABLE: "1", // no crash reporter, no report sent
+  };
+  let browser = null;
+  const close = async () => {
+    if (browser) {
+      let timer;
+      const closed = browser.close().catch(() => {});
+      const late = new Promise((done) => {
+        timer = setTimeout(done, kCloseSeconds * 1000, "late");
+      });
+      if ((await Promise.race([closed, late])) === "late") {
+        browser.process()?.kill("SIGKILL");
+      }
+      clearTimeout(timer);
+      browser = null;
+    }
+    await rm(folder, { recursive: true, force: true });
+  };
+  try {
+    for (const needed of [profile, environment.XDG_CONFIG_HOME, environment.XDG_CACHE_HOME, environment.TMPDIR]) {
+      await mkdir(needed, { recursive: true });
+    }
+    // --no-remote: this browser is no other Firefox's window, and no other Firefox's is its.
+    const flags = ["--headless", "--no-remote", "--profile", profile, ...args, "about:blank"];
+    browser = await puppeteer.launch({
+      browser: "firefox",
+      protocol: "webDriverBiDi",
+      executablePath: executable,
+      ignoreDefaultArgs: true,
+      args: flags,
+      extraPrefsFirefox: kPreferences,
+      env: environment,
+      headless: true,
+      defaultViewport: null,
+    });
+    // The first tab of a headless Firefox never has the window's focus: its document.hasFocus()
+    // is false, and its buttons take no key (Return, Space). A tab opened through the driver
+    // has it: that one stands in for the first.
+    const [first] = await browser.pages();
+    await browser.newPage();
+    await first.close();
+  } catch (error) {
+    await close();
+    throw error;
+  }
+  // Ended from outside (a test's time out, Ctrl+C): the browser and its folder go too.
+  for (const signal of ["SIGINT", "SIGTERM", "SIGHUP"]) {
+    process.once(signal, () => {
+      close().finally(() => process.exit(128 + (signal === "SIGINT" ? 2 : signal === "SIGTERM" ? 15 : 1)));
+    });
+  }
+  return { browser, close, folder };
+}
+
+// The flag that lets setLanguages below change a preference of the browser: with it the
+// browser's own (privileged) scripts can be run over its driver's connection, which only this
+// process holds, on an address of this machine alone.
+export const kSettingsFlag = "--remote-allow-system-access";
+
+// The browser's languages, as its user sets them in its settings (a list such as
+// "zh-TW,en"): the page sees them in navigator.languages at once. WebDriver BiDi's own
+// locale emulation takes a single language, where a list decides which one the page speaks.
+// The browser must have been started with kSettingsFlag.
+export async function setLanguages(page, languages) {
+  // puppeteer keeps its WebDriver BiDi session to itself: it is reached through the page.
+  const session = page.mainFrame().browsingContext.userContext.browser.session;
+  const tree = await session.send("browsingContext.getTree", { "moz:scope": "chrome", maxDepth: 0 });
+  const window = tree.result.contexts[0]?.context;
+  if (!window) {
+    throw new Error("Firefox shows no window of its own to set its languages from");
+  }
+  const outcome = await session.send("script.callFunction", {
+    functionDeclaration: "(languages) => Services.prefs.setStringPref('intl.accept_languages', languages)",
+    arguments: [{ type: "string", value: languages }],
+    target: { context: window },
+    awaitPromise: false,
+  });
+  if (outcome.result.type !== "success") {
+    throw new Error(`Firefox did not take the languages ${languages}: ${JSON.stringify(outcome.result)}`);
+  }
+}
