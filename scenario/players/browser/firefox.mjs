@@ -58,8 +58,9 @@ const kPreferences = {
   "browser.safebrowsing.provider.google.updateURL": kNowhere,
   "browser.safebrowsing.provider.google4.updateURL": kNowhere,
   "browser.safebrowsing.provider.mozilla.updateURL": kNowhere,
-  // Remote settings (block lists, certificates' revocations and the like).
-  "services.settings.server": kNowhere,
+  // Remote settings (block lists, certificates' revocations and the like): this address, with
+  // the browser's connections kept to this machine (below), is the one at which it fetches none.
+  "services.settings.server": "data:,#remote-settings-dummy/v1",
   "security.remote_settings.crlite_filters.enabled": false,
   "security.remote_settings.intermediates.enabled": false,
   "security.OCSP.enabled": 0,
@@ -101,6 +102,10 @@ export async function startFirefox(executable, { name = "firefox", args = [] } =
     XDG_STATE_HOME: join(home, ".local", "state"),
     TMPDIR: join(folder, "tmp"),
     MOZ_CRASHREPORTER_DISABLE: "1", // no crash reporter, no report sent
+    // Firefox's own switch that refuses every connection to another machine; with it the
+    // preferences' addresses above are taken, where a release build would otherwise keep to
+    // some of its own.
+    MOZ_DISABLE_NONLOCAL_CONNECTIONS: "1",
   };
   let browser = null;
   const close = async () => {
