@@ -159,30 +159,58 @@ export async function startFirefox(executable, { name = "firefox", args = [] } =
   return { browser, close, folder };
 }
 
-// The flag that lets setLanguages below change a preference of the browser: with it the
+// The flag that lets setLanguages and pressKey below reach the browser's own side: with it the
 // browser's own (privileged) scripts can be run over its driver's connection, which only this
 // process holds, on an address of this machine alone.
-export const kSettingsFlag = "--remote-allow-system-access";
+export const kBrowserSideFlag = "--remote-allow-system-access";
 
-// The browser's languages, as its user sets them in its settings (a list such as
-// "zh-TW,en"): the page sees them in navigator.languages at once. WebDriver BiDi's own
-// locale emulation takes a single language, where a list decides which one the page speaks.
-// The browser must have been started with kSettingsFlag.
-export async function setLanguages(page, languages) {
+// Runs a function on the browser's own side (its window around the pages), with the arguments
+// given as strings. The browser must have been started with kBrowserSideFlag.
+async function onBrowserSide(page, functionDeclaration, ...strings) {
   // puppeteer keeps its WebDriver BiDi session to itself: it is reached through the page.
   const session = page.mainFrame().browsingContext.userContext.browser.session;
   const tree = await session.send("browsingContext.getTree", { "moz:scope": "chrome", maxDepth: 0 });
   const window = tree.result.contexts[0]?.context;
   if (!window) {
-    throw new Error("Firefox shows no window of its own to set its languages from");
+    throw new Error("Firefox shows no window of its own to run in");
   }
   const outcome = await session.send("script.callFunction", {
-    functionDeclaration: "(languages) => Services.prefs.setStringPref('intl.accept_languages', languages)",
-    arguments: [{ type: "string", value: languages }],
+    functionDeclaration,
+    arguments: strings.map((value) => ({ type: "string", value })),
     target: { context: window },
     awaitPromise: false,
   });
   if (outcome.result.type !== "success") {
-    throw new Error(`Firefox did not take the languages ${languages}: ${JSON.stringify(outcome.result)}`);
+    throw new Error(`Firefox did not run ${functionDeclaration}: ${JSON.stringify(outcome.result)}`);
   }
+}
+
+// The browser's languages, as its user sets them in its settings (a list such as
+// "zh-TW,en"): the page sees them in navigator.languages at once. WebDriver BiDi's own
+// locale emulation takes a single language, where a list decides which one the page speaks.
+export async function setLanguages(page, languages) {
+  await onBrowserSide(page, "(languages) => Services.prefs.setStringPref('intl.accept_languages', languages)", languages);
+}
+
+// A key pressed and released that WebDriver BiDi has no name for (its keys are those that type
+// a character and a fixed set of others; the menu key is not among them): Firefox's own input
+// of keys sends it to the window, which hands it to the page with the keyboard, as it does a
+// key of the keyboard.
+export async function pressKey(page, key, code, keyCode) {
+  await onBrowserSide(
+    page,
+    `(key, code, keyCode) => {
+      const window = Services.wm.getMostRecentWindow("navigator:browser");
+      const input = Cc["@mozilla.org/text-input-processor;1"].createInstance(Ci.nsITextInputProcessor);
+      if (!input.beginInputTransactionForTests(window)) {
+        throw new Error("another input of keys is under way");
+      }
+      const event = new window.KeyboardEvent("", { key, code, keyCode: Number(keyCode) });
+      input.keydown(event);
+      input.keyup(event);
+    }`,
+    key,
+    code,
+    String(keyCode),
+  );
 }

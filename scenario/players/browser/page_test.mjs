@@ -15,7 +15,7 @@ import { extname, join, resolve, sep } from "node:path";
 
 import puppeteer from "puppeteer-core";
 
-import { kSettingsFlag, setLanguages as setFirefoxLanguages, startFirefox } from "./firefox.mjs";
+import * as firefox from "./firefox.mjs";
 
 const [siteArgument, executable, caseName, browserName = "chromium"] = process.argv.slice(2);
 const site = resolve(siteArgument ?? ".");
@@ -308,7 +308,7 @@ const cases = {
   // bar), the arrows go round the entries offered, Return chooses, Esc closes it; the keyboard
   // is back in the field each time, and a change made from the menu runs the box's direction.
   "keyboard-field-menu": {
-    async run(page) {
+    async run(page, { pressMenuKey }) {
       await ready(page);
       const state = () =>
         page.evaluate(() => ({
@@ -339,10 +339,8 @@ const cases = {
       now = await state();
       check(!now.menu && now.at === "Text1", `Return on Select All left the menu ${now.menu ? "open" : "closed"}, the keyboard on ${now.at}`);
       check(now.text === "100000,0,6,1,480.00", `Select All from the keyboard left Text1 and Text2 as ${now.text}`);
-      // The menu key, with all selected: ↑ from the bottom is Delete. WebDriver BiDi has no
-      // menu key (its keys are those that type a character, and a fixed set of others): in
-      // Firefox Shift+F10 opens the menu here.
-      await (page.browser().cdpSupported ? typeKey(page, "ContextMenu") : shiftF10());
+      // The menu key, with all selected: ↑ from the bottom is Delete.
+      await pressMenuKey();
       now = await state();
       check(now.menu, "the menu key opened no field's menu");
       await typeKey(page, "ArrowUp");
@@ -449,7 +447,8 @@ const cases = {
 };
 
 // How each browser starts, and what a check is given to drive it beyond the page: the browser's
-// languages, and Chromium's DevTools protocol where there is one. Chromium is told to keep the
+// languages, the menu key (which WebDriver BiDi has no name for), and Chromium's DevTools
+// protocol where there is one. Chromium is told to keep the
 // page focused though no window of its is; Firefox is by its profile (puppeteer's preferences).
 const browsers = {
   chromium: {
@@ -479,13 +478,17 @@ const browsers = {
       await devTools.send("Emulation.setFocusEmulationEnabled", { enabled: true });
       const userAgent = await page.browser().userAgent();
       const languages = (language) => devTools.send("Emulation.setUserAgentOverride", { userAgent, acceptLanguage: language });
-      return { devTools, setLanguages: languages };
+      return { devTools, setLanguages: languages, pressMenuKey: () => typeKey(page, "ContextMenu") };
     },
   },
   firefox: {
-    start: (executable) => startFirefox(executable, { name: "page-test", args: [kSettingsFlag] }),
+    start: (executable) => firefox.startFirefox(executable, { name: "page-test", args: [firefox.kBrowserSideFlag] }),
     async prepare(page) {
-      return { devTools: null, setLanguages: (languages) => setFirefoxLanguages(page, languages) };
+      return {
+        devTools: null,
+        setLanguages: (languages) => firefox.setLanguages(page, languages),
+        pressMenuKey: () => firefox.pressKey(page, "ContextMenu", "ContextMenu", 93),
+      };
     },
   },
 };
