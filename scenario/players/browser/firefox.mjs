@@ -192,19 +192,26 @@ export async function setLanguages(page, languages) {
   await onBrowserSide(page, "(languages) => Services.prefs.setStringPref('intl.accept_languages', languages)", languages);
 }
 
+// Firefox's own input of keys and of input methods (a text input processor) on its window,
+// which hands what it is given to the page with the keyboard as it does a keyboard's or an
+// input method's: an expression that gives it and the window. One is kept for the browser's
+// life, so that a composition it begins is the one it commits.
+const kInput = `(() => {
+  const window = Services.wm.getMostRecentWindow("navigator:browser");
+  globalThis.pageInput ??= Cc["@mozilla.org/text-input-processor;1"].createInstance(Ci.nsITextInputProcessor);
+  if (!globalThis.pageInput.beginInputTransactionForTests(window)) {
+    throw new Error("another input of keys is under way");
+  }
+  return [globalThis.pageInput, window];
+})()`;
+
 // A key pressed and released that WebDriver BiDi has no name for (its keys are those that type
-// a character and a fixed set of others; the menu key is not among them): Firefox's own input
-// of keys sends it to the window, which hands it to the page with the keyboard, as it does a
-// key of the keyboard.
+// a character and a fixed set of others; the menu key is not among them).
 export async function pressKey(page, key, code, keyCode) {
   await onBrowserSide(
     page,
     `(key, code, keyCode) => {
-      const window = Services.wm.getMostRecentWindow("navigator:browser");
-      const input = Cc["@mozilla.org/text-input-processor;1"].createInstance(Ci.nsITextInputProcessor);
-      if (!input.beginInputTransactionForTests(window)) {
-        throw new Error("another input of keys is under way");
-      }
+      const [input, window] = ${kInput};
       const event = new window.KeyboardEvent("", { key, code, keyCode: Number(keyCode) });
       input.keydown(event);
       input.keyup(event);
@@ -213,4 +220,26 @@ export async function pressKey(page, key, code, keyCode) {
     code,
     String(keyCode),
   );
+}
+
+// An input method's text while it composes, the cursor at its end: shown, not yet typed.
+// WebDriver BiDi has no input method.
+export async function compose(page, text) {
+  await onBrowserSide(
+    page,
+    `(text) => {
+      const [input] = ${kInput};
+      input.setPendingCompositionString(text);
+      input.appendClauseToPendingComposition(text.length, input.ATTR_RAW_CLAUSE);
+      input.setCaretInPendingComposition(text.length);
+      input.flushPendingComposition();
+    }`,
+    text,
+  );
+}
+
+// An input method's commit: the text it composed replaced by the one chosen, or the text typed
+// at once where it composed none.
+export async function commit(page, text) {
+  await onBrowserSide(page, `(text) => { const [input] = ${kInput}; input.commitCompositionWith(text); }`, text);
 }

@@ -366,24 +366,22 @@ const cases = {
 
   // An input method: the text it shows while composing is not yet typed and runs nothing; its
   // commit runs the box's direction once no key follows it, whether it composed first (a
-  // candidate picked with the mouse) or committed at once. Chromium's DevTools protocol alone
-  // plays an input method: WebDriver BiDi has no composition, and no commit but keys.
+  // candidate picked with the mouse) or committed at once.
   "input-method": {
-    devTools: true,
-    async run(page, { devTools }) {
+    async run(page, { compose, commit }) {
       await ready(page);
       const boxes = () => page.evaluate(() => [Text1.value, Text2.value].join(" "));
-      await devTools.send("Input.imeSetComposition", { text: "１０", selectionStart: 2, selectionEnd: 2 });
+      await compose("１０");
       let now = await boxes();
       check(now.endsWith(" 0"), `a composition not yet committed ran Text1's direction: ${now}`);
-      await devTools.send("Input.insertText", { text: "１０００００" });
+      await commit("１０００００");
       now = await boxes();
       check(now === "１０００００ 1,480.00", `a commit after a composition left ${now}`);
       for (let i = 0; i < 6; ++i) {
         await typeKey(page, "Backspace");
       }
       check((await boxes()) === " 000.00", `Backspace left ${await boxes()}`);
-      await devTools.send("Input.insertText", { text: "１０００００" });
+      await commit("１０００００");
       now = await boxes();
       check(now === "１０００００ 1,480.00", `a commit with no composition left ${now}`);
     },
@@ -446,10 +444,10 @@ const cases = {
   },
 };
 
-// How each browser starts, and what a check is given to drive it beyond the page: the browser's
-// languages, the menu key (which WebDriver BiDi has no name for), and Chromium's DevTools
-// protocol where there is one. Chromium is told to keep the
-// page focused though no window of its is; Firefox is by its profile (puppeteer's preferences).
+// How each browser starts, and what a check is given to drive it beyond puppeteer's mouse and
+// keyboard: the browser's languages, the menu key and an input method (none of which WebDriver
+// BiDi has). Chromium is told to keep the page focused though no window of its is; Firefox is
+// by its profile (puppeteer's preferences).
 const browsers = {
   chromium: {
     async start(executable) {
@@ -478,16 +476,22 @@ const browsers = {
       await devTools.send("Emulation.setFocusEmulationEnabled", { enabled: true });
       const userAgent = await page.browser().userAgent();
       const languages = (language) => devTools.send("Emulation.setUserAgentOverride", { userAgent, acceptLanguage: language });
-      return { devTools, setLanguages: languages, pressMenuKey: () => typeKey(page, "ContextMenu") };
+      return {
+        setLanguages: languages,
+        pressMenuKey: () => typeKey(page, "ContextMenu"),
+        compose: (text) => devTools.send("Input.imeSetComposition", { text, selectionStart: text.length, selectionEnd: text.length }),
+        commit: (text) => devTools.send("Input.insertText", { text }),
+      };
     },
   },
   firefox: {
     start: (executable) => firefox.startFirefox(executable, { name: "page-test", args: [firefox.kBrowserSideFlag] }),
     async prepare(page) {
       return {
-        devTools: null,
         setLanguages: (languages) => firefox.setLanguages(page, languages),
         pressMenuKey: () => firefox.pressKey(page, "ContextMenu", "ContextMenu", 93),
+        compose: (text) => firefox.compose(page, text),
+        commit: (text) => firefox.commit(page, text),
       };
     },
   },
@@ -499,10 +503,6 @@ async function main() {
   if (!chosen || !kind) {
     console.error(`page_test.mjs: no case "${caseName}" or no browser "${browserName}"; the cases: ` +
                   `${Object.keys(cases).join(", ")}; the browsers: ${Object.keys(browsers).join(", ")}`);
-    process.exit(2);
-  }
-  if (chosen.devTools && browserName !== "chromium") {
-    console.error(`page_test.mjs: the case "${caseName}" needs Chromium's DevTools protocol`);
     process.exit(2);
   }
   const http = server(chosen.missing);
