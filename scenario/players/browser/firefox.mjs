@@ -1,10 +1,11 @@
-// Headless Firefox, driven over WebDriver BiDi, for the page checks: the same shape as the
-// start of Chromium beside it, so that a check runs in either. Firefox gets a temporary folder
-// of its own that holds its profile and stands in for the home folder (its caches, its
-// .mozilla folder, its crash reports), so that it leaves nothing behind in the user's; the
-// folder is removed when the browser is closed, and also when it fails to start. The profile's
-// user.js switches off everything that would reach the network on its own: updates,
-// telemetry, the captive portal and connectivity checks, safe browsing, remote settings.
+// Headless Firefox, driven over WebDriver BiDi, for the page checks: startFirefox has the shape
+// of startChromium (chromium.mjs), so that a check runs in either. Firefox gets a temporary
+// folder of its own that holds its profile and stands in for the home folder and the temporary
+// folder (its caches, its .mozilla folder, its crash reports), so that it leaves nothing behind
+// in the user's; the folder is removed when the browser is closed, and also when it fails to
+// start. The profile's user.js switches off everything that would reach the network on its own
+// (updates, telemetry, the captive portal and connectivity checks, safe browsing, remote
+// settings), and Firefox is told to refuse any connection to another machine besides.
 //
 //   const firefox = await startFirefox(EXECUTABLE, { name: "page-test" });
 //   ... firefox.browser is puppeteer's Browser ...
