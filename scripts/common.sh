@@ -178,10 +178,10 @@ configure_and_build() {
 # which gives the app's icons a palette, and Python, which serves the site.
 WEB_PACKAGES+=(python3-fonttools python3-brotli python3-pil python3)
 
-# What the browser player needs besides: Chromium, and node with npm, which install and run its
-# driver. node and npm may come from elsewhere than Debian (NodeSource, say): only where the
+# What the browser player needs besides: Chromium, Firefox (the page checks run in both), and
+# node with npm, which install and run its driver. node and npm may come from elsewhere than Debian (NodeSource, say): only where the
 # commands are missing are Debian's packages installed.
-BROWSER_PACKAGES=(chromium)
+BROWSER_PACKAGES=(chromium firefox-esr)
 # Chromium's setuid sandbox, which it needs where the kernel lets no plain user make a user
 # namespace (Chromium then says "No usable sandbox!" and ends at once).
 BROWSER_PACKAGES+=(chromium-sandbox)

@@ -3,10 +3,9 @@
 // the desktop, a message box holds the page's input until it is dismissed, a text field's
 // menu speaks the browser's language, takes no click of its own and works from the keyboard,
 // an input method's composition and commit, and the page loads nothing from anywhere but its
-// own folder. Input goes through the DevTools protocol, as the
-// browser player sends it.
+// own folder. Each check runs in headless Chromium or in headless Firefox.
 //
-//   node page_test.mjs SITE_FOLDER CHROMIUM CASE
+//   node page_test.mjs SITE_FOLDER BROWSER_EXECUTABLE CASE [chromium|firefox]
 //
 // Prints "ok CASE" and ends with status 0, or names what failed and ends with status 1.
 import { createServer } from "node:http";
@@ -15,7 +14,9 @@ import { extname, resolve, sep } from "node:path";
 
 import { startChromium } from "./chromium.mjs";
 
-const [siteArgument, chromiumExecutable, caseName] = process.argv.slice(2);
+import * as firefox from "./firefox.mjs";
+
+const [siteArgument, executable, caseName, browserName = "chromium"] = process.argv.slice(2);
 const site = resolve(siteArgument ?? ".");
 
 const kTypes = {
@@ -67,21 +68,46 @@ async function centreOf(page, selector) {
   return box;
 }
 
-async function click(session, at) {
-  for (const type of ["mousePressed", "mouseReleased"]) {
-    await session.send("Input.dispatchMouseEvent", { type, x: at.x, y: at.y, button: "left", clickCount: 1 });
+// Input goes through puppeteer's mouse and keyboard: the DevTools protocol's input events in
+// Chromium, WebDriver BiDi's input actions in Firefox.
+const click = (page, at, button = "left") => page.mouse.click(at.x, at.y, { button });
+
+// A key pressed and released (a key name of puppeteer's keyboard: "5", "Enter", "F10"), with
+// the keys named in held pressed around it.
+async function typeKey(page, key, held = []) {
+  for (const modifier of held) {
+    await page.keyboard.down(modifier);
+  }
+  await page.keyboard.press(key);
+  for (const modifier of [...held].reverse()) {
+    await page.keyboard.up(modifier);
   }
 }
 
-async function typeKey(session, key, code, keyCode, text = "") {
-  await session.send("Input.dispatchKeyEvent", {
-    type: text ? "keyDown" : "rawKeyDown",
-    key,
-    code,
-    windowsVirtualKeyCode: keyCode,
-    text,
-  });
-  await session.send("Input.dispatchKeyEvent", { type: "keyUp", key, code, windowsVirtualKeyCode: keyCode });
+// The page's controls as assistive technology sees them, as "ROLE NAME": from Chromium's
+// accessibility tree; Firefox's is not handed out over WebDriver BiDi, which finds a control by
+// its role and name instead, so there each of the roles and names asked for is looked for.
+async function namedControls(page, wanted) {
+  if (page.browser().cdpSupported) {
+    const tree = await page.accessibility.snapshot({ interestingOnly: true });
+    const named = [];
+    const walk = (node) => {
+      if (["textbox", "combobox", "button", "menuitem"].includes(node.role)) {
+        named.push(`${node.role} ${node.name}`);
+      }
+      (node.children ?? []).forEach(walk);
+    };
+    walk(tree);
+    return named;
+  }
+  const found = [];
+  for (const control of wanted) {
+    const [role, name] = control.split(" ");
+    if (await page.$(`::-p-aria([name="${name}"][role="${role}"])`)) {
+      found.push(control);
+    }
+  }
+  return found;
 }
 
 const ready = (page, timeout = 20000) =>
@@ -124,16 +150,7 @@ const cases = {
   names: {
     async run(page) {
       await ready(page);
-      const tree = await page.accessibility.snapshot({ interestingOnly: true });
-      const named = [];
-      const walk = (node) => {
-        if (["textbox", "combobox", "button", "menuitem"].includes(node.role)) {
-          named.push(`${node.role} ${node.name}`);
-        }
-        (node.children ?? []).forEach(walk);
-      };
-      walk(tree);
-      for (const wanted of [
+      const controls = [
         "combobox 年减除费用标准",
         "textbox 全年计税工资",
         "textbox 全年个税",
@@ -143,7 +160,9 @@ const cases = {
         "button 全年税后收入",
         "menuitem 文件",
         "menuitem 帮助",
-      ]) {
+      ];
+      const named = await namedControls(page, controls);
+      for (const wanted of controls) {
         check(named.includes(wanted), `no ${wanted} among: ${named.join(", ")}`);
       }
       const title = await page.title();
@@ -154,19 +173,19 @@ const cases = {
   // While a message box is up, clicks and keys reach nothing else; it is dismissed with Esc,
   // the focus goes back to the green box, and the release of Esc is no key release there.
   modal: {
-    async run(page, session) {
+    async run(page) {
       await ready(page);
-      await click(session, await centreOf(page, "#menu-help"));
-      await click(session, await centreOf(page, "#How"));
+      await click(page, await centreOf(page, "#menu-help"));
+      await click(page, await centreOf(page, "#How"));
       check(await page.$eval("#message", (dialog) => dialog.open), "no message box after 如何使用本程序？");
-      await click(session, await centreOf(page, "#Command2"));
-      await typeKey(session, "5", "Digit5", 53, "5");
+      await click(page, await centreOf(page, "#Command2"));
+      await typeKey(page, "5");
       const during = await page.evaluate(() => [Text1.value, Text2.value, Label2.textContent]);
       check(
         JSON.stringify(during) === JSON.stringify(["", "0", "注：全年计税工资=全年应发工资-全年社保金与公积金。"]),
         `input reached the window behind the message box: ${during}`,
       );
-      await typeKey(session, "Escape", "Escape", 27);
+      await typeKey(page, "Escape");
       const after = await page.evaluate(() => ({
         open: document.getElementById("message").open,
         focus: document.activeElement.id,
@@ -181,7 +200,7 @@ const cases = {
   // A click on a disabled box, a label, the window's background or the page around it
   // leaves the focus in the green box: what is typed next still goes in there.
   "clicks-keep-focus": {
-    async run(page, session) {
+    async run(page) {
       await ready(page);
       const spots = [];
       for (const selector of ["#Text2", "#Label2", "#Label3", "#client"]) {
@@ -193,11 +212,11 @@ const cases = {
       }
       spots.push(["the page", { x: 3, y: 3 }]);
       for (const [name, at] of spots) {
-        await click(session, at);
+        await click(page, at);
         const focus = await page.evaluate(() => document.activeElement.id);
         check(focus === "Text1", `a click on ${name} moved the focus to ${focus || "nothing"}`);
       }
-      await typeKey(session, "5", "Digit5", 53, "5");
+      await typeKey(page, "5");
       const typed = await page.evaluate(() => Text1.value);
       check(typed === "5", `typing after the clicks left Text1 with "${typed}"`);
     },
@@ -205,14 +224,11 @@ const cases = {
 
   // Shift+Tab goes round the controls the other way, skipping the disabled boxes.
   "shift-tab": {
-    async run(page, session) {
+    async run(page) {
       await ready(page);
       const visited = [];
       for (let i = 0; i < 5; ++i) {
-        await session.send("Input.dispatchKeyEvent", { type: "rawKeyDown", key: "Shift", code: "ShiftLeft", windowsVirtualKeyCode: 16, modifiers: 8 });
-        await session.send("Input.dispatchKeyEvent", { type: "rawKeyDown", key: "Tab", code: "Tab", windowsVirtualKeyCode: 9, modifiers: 8 });
-        await session.send("Input.dispatchKeyEvent", { type: "keyUp", key: "Tab", code: "Tab", windowsVirtualKeyCode: 9, modifiers: 8 });
-        await session.send("Input.dispatchKeyEvent", { type: "keyUp", key: "Shift", code: "ShiftLeft", windowsVirtualKeyCode: 16 });
+        await typeKey(page, "Tab", ["Shift"]);
         visited.push(await page.evaluate(() => document.activeElement.closest("[data-control]")?.id ?? "none"));
       }
       const wanted = "Command3,Command2,Command1,Combo1,Text1";
@@ -224,14 +240,14 @@ const cases = {
   // chooses its first item and dismisses the message box; neither key's release is one of
   // the green box, and the focus goes back there.
   "keyboard-menus": {
-    async run(page, session) {
+    async run(page) {
       await ready(page);
-      await typeKey(session, "F10", "F10", 121);
-      await typeKey(session, "ArrowRight", "ArrowRight", 39);
-      await typeKey(session, "Enter", "Enter", 13, "\r");
+      await typeKey(page, "F10");
+      await typeKey(page, "ArrowRight");
+      await typeKey(page, "Enter");
       const text = await page.$eval("#message", (dialog) => (dialog.open ? dialog.textContent : ""));
       check(text.includes("点选左边按钮选择求取方向"), `F10, → and Return show "${text}"`);
-      await typeKey(session, "Enter", "Enter", 13, "\r");
+      await typeKey(page, "Enter");
       const after = await page.evaluate(() => ({
         open: document.getElementById("message").open,
         focus: document.activeElement.id,
@@ -246,7 +262,7 @@ const cases = {
   // A text field's own menu, in the browser's language: its entries as the field's state
   // allows them; a press outside it closes it and does nothing else, and so does Esc.
   "context-menu": {
-    async run(page, session) {
+    async run(page, { setLanguages }) {
       await ready(page);
       const field = await page.$eval("#Text1", (element) => {
         const rect = element.getBoundingClientRect();
@@ -256,29 +272,24 @@ const cases = {
         page.$$eval("#context-menu:not([hidden]) .menu-item", (items) =>
           items.map((item) => `${item.textContent}${item.getAttribute("aria-disabled") === "true" ? " (off)" : ""}`).join(", "),
         );
-      const rightClick = async () => {
-        for (const type of ["mousePressed", "mouseReleased"]) {
-          await session.send("Input.dispatchMouseEvent", { ...field, type, button: "right", buttons: type === "mousePressed" ? 2 : 0, clickCount: 1 });
-        }
-      };
+      const rightClick = () => click(page, field, "right");
       for (const digit of "36000") {
-        await typeKey(session, digit, `Digit${digit}`, digit.charCodeAt(0), digit);
+        await typeKey(page, digit);
       }
       const languages = [
         ["zh-CN", "撤消, 重做, 剪切 (off), 复制 (off), 粘贴, 删除 (off), 全选"],
         ["en-US", "Undo, Redo, Cut (off), Copy (off), Paste, Delete (off), Select All"],
       ];
       for (const [language, wanted] of languages) {
-        const userAgent = await page.browser().userAgent();
-        await session.send("Emulation.setUserAgentOverride", { userAgent, acceptLanguage: language });
+        await setLanguages(language);
         await rightClick();
         const offered = await entries();
         check(offered === wanted, `in ${language} the field's menu offers ${offered || "nothing"}, not ${wanted}`);
-        await click(session, await centreOf(page, "#Command2"));
+        await click(page, await centreOf(page, "#Command2"));
         check((await entries()) === "", `a click outside the field's menu left it open in ${language}`);
       }
       await rightClick();
-      await typeKey(session, "Escape", "Escape", 27);
+      await typeKey(page, "Escape");
       const after = await page.evaluate(() => ({
         menu: !document.getElementById("context-menu").hidden,
         green: getComputedStyle(Text1).backgroundColor,
@@ -296,7 +307,7 @@ const cases = {
   // bar), the arrows go round the entries offered, Return chooses, Esc closes it; the keyboard
   // is back in the field each time, and a change made from the menu runs the box's direction.
   "keyboard-field-menu": {
-    async run(page, session) {
+    async run(page, { pressMenuKey }) {
       await ready(page);
       const state = () =>
         page.evaluate(() => ({
@@ -306,15 +317,10 @@ const cases = {
           control: window.calculatorPage.focusedControl(),
           text: [Text1.value, Text1.selectionStart, Text1.selectionEnd, Text2.value].join(),
         }));
-      const shiftF10 = async () => {
-        await session.send("Input.dispatchKeyEvent", { type: "rawKeyDown", key: "Shift", code: "ShiftLeft", windowsVirtualKeyCode: 16, modifiers: 8 });
-        await session.send("Input.dispatchKeyEvent", { type: "rawKeyDown", key: "F10", code: "F10", windowsVirtualKeyCode: 121, modifiers: 8 });
-        await session.send("Input.dispatchKeyEvent", { type: "keyUp", key: "F10", code: "F10", windowsVirtualKeyCode: 121, modifiers: 8 });
-        await session.send("Input.dispatchKeyEvent", { type: "keyUp", key: "Shift", code: "ShiftLeft", windowsVirtualKeyCode: 16 });
-      };
-      const down = () => typeKey(session, "ArrowDown", "ArrowDown", 40);
+      const shiftF10 = () => typeKey(page, "F10", ["Shift"]);
+      const down = () => typeKey(page, "ArrowDown");
       for (const digit of "100000") {
-        await typeKey(session, digit, `Digit${digit}`, digit.charCodeAt(0), digit);
+        await typeKey(page, digit);
       }
       await shiftF10();
       let now = await state();
@@ -327,31 +333,31 @@ const cases = {
         check(now.menu && now.at === wanted, `↓ went to ${now.at}, not ${wanted}`);
         check(now.control === "Text1", `while the menu has the keyboard the window's focus is ${now.control}`);
       }
-      await typeKey(session, "ArrowUp", "ArrowUp", 38);
-      await typeKey(session, "Enter", "Enter", 13, "\r");
+      await typeKey(page, "ArrowUp");
+      await typeKey(page, "Enter");
       now = await state();
       check(!now.menu && now.at === "Text1", `Return on Select All left the menu ${now.menu ? "open" : "closed"}, the keyboard on ${now.at}`);
       check(now.text === "100000,0,6,1,480.00", `Select All from the keyboard left Text1 and Text2 as ${now.text}`);
       // The menu key, with all selected: ↑ from the bottom is Delete.
-      await typeKey(session, "ContextMenu", "ContextMenu", 93);
+      await pressMenuKey();
       now = await state();
       check(now.menu, "the menu key opened no field's menu");
-      await typeKey(session, "ArrowUp", "ArrowUp", 38);
+      await typeKey(page, "ArrowUp");
       now = await state();
       check(now.at === "context-Delete", `↑ went to ${now.at}, not Delete`);
-      await typeKey(session, "Enter", "Enter", 13, "\r");
+      await typeKey(page, "Enter");
       now = await state();
       check(!now.menu && now.at === "Text1", `Return on Delete left the keyboard on ${now.at}`);
       check(now.text === ",0,0,000.00", `Delete from the keyboard left Text1 and Text2 as ${now.text}`);
       // Esc closes the menu and changes nothing; F10 alone opens the menu bar.
-      await typeKey(session, "5", "Digit5", 53, "5");
+      await typeKey(page, "5");
       await shiftF10();
       await down();
-      await typeKey(session, "Escape", "Escape", 27);
+      await typeKey(page, "Escape");
       now = await state();
       check(!now.menu && now.at === "Text1", `Esc left the menu ${now.menu ? "open" : "closed"}, the keyboard on ${now.at}`);
       check(now.text === "5,1,1,000.00", `Esc changed Text1 and Text2 to ${now.text}`);
-      await typeKey(session, "F10", "F10", 121);
+      await typeKey(page, "F10");
       now = await state();
       check(!now.menu && now.bar === "menu-file", `F10 opened menu "${now.bar}"${now.menu ? " and the field's menu" : ""}`);
     },
@@ -361,20 +367,20 @@ const cases = {
   // commit runs the box's direction once no key follows it, whether it composed first (a
   // candidate picked with the mouse) or committed at once.
   "input-method": {
-    async run(page, session) {
+    async run(page, { compose, commit }) {
       await ready(page);
       const boxes = () => page.evaluate(() => [Text1.value, Text2.value].join(" "));
-      await session.send("Input.imeSetComposition", { text: "１０", selectionStart: 2, selectionEnd: 2 });
+      await compose("１０");
       let now = await boxes();
       check(now.endsWith(" 0"), `a composition not yet committed ran Text1's direction: ${now}`);
-      await session.send("Input.insertText", { text: "１０００００" });
+      await commit("１０００００");
       now = await boxes();
       check(now === "１０００００ 1,480.00", `a commit after a composition left ${now}`);
       for (let i = 0; i < 6; ++i) {
-        await typeKey(session, "Backspace", "Backspace", 8);
+        await typeKey(page, "Backspace");
       }
       check((await boxes()) === " 000.00", `Backspace left ${await boxes()}`);
-      await session.send("Input.insertText", { text: "１０００００" });
+      await commit("１０００００");
       now = await boxes();
       check(now === "１０００００ 1,480.00", `a commit with no composition left ${now}`);
     },
@@ -384,7 +390,7 @@ const cases = {
   // browser's languages that the page speaks, as the desktop shows Qt's: simplified or
   // traditional Chinese, and English otherwise.
   "toolkit-words": {
-    async run(page, session) {
+    async run(page, { setLanguages }) {
       await ready(page);
       const field = await page.$eval("#Text1", (element) => {
         const rect = element.getBoundingClientRect();
@@ -398,39 +404,36 @@ const cases = {
         ["ko-KR,zh-CN", "确定", "撤消, 重做, 剪切, 复制, 粘贴, 删除, 全选"],
         ["fr-FR", "OK", "Undo, Redo, Cut, Copy, Paste, Delete, Select All"],
       ];
-      const userAgent = await page.browser().userAgent();
       for (const [language, ok, entries] of languages) {
-        await session.send("Emulation.setUserAgentOverride", { userAgent, acceptLanguage: language });
-        await click(session, await centreOf(page, "#menu-help"));
-        await click(session, await centreOf(page, "#How"));
+        await setLanguages(language);
+        await click(page, await centreOf(page, "#menu-help"));
+        await click(page, await centreOf(page, "#How"));
         const button = await page.$eval("#message-ok", (element) => element.textContent);
         check(button === ok, `in ${language} the message box's button reads ${button}, not ${ok}`);
-        await typeKey(session, "Escape", "Escape", 27);
-        for (const type of ["mousePressed", "mouseReleased"]) {
-          await session.send("Input.dispatchMouseEvent", { ...field, type, button: "right", buttons: type === "mousePressed" ? 2 : 0, clickCount: 1 });
-        }
+        await typeKey(page, "Escape");
+        await click(page, field, "right");
         const offered = await page.$$eval("#context-menu:not([hidden]) .menu-item", (items) =>
           items.map((item) => item.textContent).join(", "),
         );
         check(offered === entries, `in ${language} the field's menu offers ${offered || "nothing"}, not ${entries}`);
-        await typeKey(session, "Escape", "Escape", 27);
+        await typeKey(page, "Escape");
       }
       // The access key O of the button "&OK" is English only: the Chinese words have none.
-      await click(session, await centreOf(page, "#menu-help"));
-      await click(session, await centreOf(page, "#How"));
-      await typeKey(session, "o", "KeyO", 79, "o");
+      await click(page, await centreOf(page, "#menu-help"));
+      await click(page, await centreOf(page, "#How"));
+      await typeKey(page, "o");
       check(!(await page.$eval("#message", (dialog) => dialog.open)), "O left the box with OK up");
-      await session.send("Emulation.setUserAgentOverride", { userAgent, acceptLanguage: "zh-CN" });
-      await click(session, await centreOf(page, "#menu-help"));
-      await click(session, await centreOf(page, "#How"));
-      await typeKey(session, "o", "KeyO", 79, "o");
+      await setLanguages("zh-CN");
+      await click(page, await centreOf(page, "#menu-help"));
+      await click(page, await centreOf(page, "#How"));
+      await typeKey(page, "o");
       check(await page.$eval("#message", (dialog) => dialog.open), "O closed the box with 确定");
     },
   },
 
   // Everything the page loads comes from its own folder, so that it works offline.
   "own-folder-only": {
-    async run(page, session, address, requests) {
+    async run(page, { address, requests }) {
       await ready(page);
       check((await shown(page)).ready, "the page did not come up");
       const foreign = requests.filter((url) => !url.startsWith(address) && !url.startsWith("data:"));
@@ -440,33 +443,66 @@ const cases = {
   },
 };
 
+// How each browser starts, and what a check is given to drive it beyond puppeteer's mouse and
+// keyboard: the browser's languages, the menu key and an input method (none of which WebDriver
+// BiDi has). Chromium is told to keep the page focused though no window of its is; Firefox is
+// by its profile (puppeteer's preferences).
+const browsers = {
+  chromium: {
+    start: (executable) => startChromium(executable, { name: "page-test" }),
+    async prepare(page) {
+      const devTools = await page.createCDPSession();
+      await devTools.send("Emulation.setFocusEmulationEnabled", { enabled: true });
+      const userAgent = await page.browser().userAgent();
+      const languages = (language) => devTools.send("Emulation.setUserAgentOverride", { userAgent, acceptLanguage: language });
+      return {
+        setLanguages: languages,
+        pressMenuKey: () => typeKey(page, "ContextMenu"),
+        compose: (text) => devTools.send("Input.imeSetComposition", { text, selectionStart: text.length, selectionEnd: text.length }),
+        commit: (text) => devTools.send("Input.insertText", { text }),
+      };
+    },
+  },
+  firefox: {
+    start: (executable) => firefox.startFirefox(executable, { name: "page-test", args: [firefox.kBrowserSideFlag] }),
+    async prepare(page) {
+      return {
+        setLanguages: (languages) => firefox.setLanguages(page, languages),
+        pressMenuKey: () => firefox.pressKey(page, "ContextMenu", "ContextMenu", 93),
+        compose: (text) => firefox.compose(page, text),
+        commit: (text) => firefox.commit(page, text),
+      };
+    },
+  },
+};
+
 async function main() {
   const chosen = cases[caseName];
-  if (!chosen) {
-    console.error(`page_test.mjs: no case "${caseName}"; the cases: ${Object.keys(cases).join(", ")}`);
+  const kind = browsers[browserName];
+  if (!chosen || !kind) {
+    console.error(`page_test.mjs: no case "${caseName}" or no browser "${browserName}"; the cases: ` +
+                  `${Object.keys(cases).join(", ")}; the browsers: ${Object.keys(browsers).join(", ")}`);
     process.exit(2);
   }
   const http = server(chosen.missing);
   await new Promise((done) => http.listen(0, "127.0.0.1", done));
   const address = `http://127.0.0.1:${http.address().port}/`;
-  let chromium = null;
+  let started = null;
   try {
-    chromium = await startChromium(chromiumExecutable, { name: "page-test" });
-    const { browser } = chromium;
-    const [page] = await browser.pages();
+    started = await kind.start(executable);
+    const [page] = await started.browser.pages();
     await page.setViewport({ width: 800, height: 600 });
     const requests = [];
     page.on("request", (request) => requests.push(request.url()));
-    const session = await page.createCDPSession();
-    await session.send("Emulation.setFocusEmulationEnabled", { enabled: true });
+    const tools = await kind.prepare(page);
     await page.goto(address, { waitUntil: "load" });
-    await chosen.run(page, session, address, requests);
+    await chosen.run(page, { ...tools, address, requests });
     console.log(`ok ${caseName}`);
   } catch (error) {
     console.error(`page_test.mjs ${caseName}: ${error instanceof Failure ? "" : "error: "}${error.message}`);
     process.exitCode = 1;
   } finally {
-    await chromium?.close();
+    await started?.close();
     http.close();
   }
 }
