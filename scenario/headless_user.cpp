@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "scenario/text.h"
 
@@ -41,6 +42,35 @@ std::pair<Key, std::string> keyCode(const KeyStroke& key) {
         return {key.key, std::string(1, ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 32) : ch)};
     }
     return {key.key, {}};
+}
+
+// The menus of the menu bar, each by its first item, in the order of the bar.
+std::vector<std::size_t> menuTitles() {
+    std::vector<std::size_t> titles;
+    for (std::size_t i = 0; i < layout::kMenuItems.size(); ++i) {
+        if (i == 0 || layout::kMenuItems[i].menu.name != layout::kMenuItems[i - 1].menu.name) {
+            titles.push_back(i);
+        }
+    }
+    return titles;
+}
+
+// The items of the menu that holds the item `any`.
+std::vector<std::size_t> itemsBeside(std::size_t any) {
+    std::vector<std::size_t> items;
+    for (std::size_t i = 0; i < layout::kMenuItems.size(); ++i) {
+        if (layout::kMenuItems[i].menu.name == layout::kMenuItems[any].menu.name) {
+            items.push_back(i);
+        }
+    }
+    return items;
+}
+
+// The place of `value` in `list`, stepped one place forwards or backwards, round the ends.
+std::size_t stepRound(const std::vector<std::size_t>& list, std::size_t value, bool forwards) {
+    const auto at =
+        static_cast<std::size_t>(std::find(list.begin(), list.end(), value) - list.begin());
+    return list[(at + (forwards ? 1 : list.size() - 1)) % list.size()];
 }
 
 }  // namespace
@@ -195,8 +225,77 @@ void HeadlessUser::keyPress(Control control, const KeyStroke& key) {
             break;
         case Key::Tab: tabFrom((key.modifiers & kShift) != 0); break;
         case Key::Escape:
-        case Key::Ctrl: break;
+        case Key::Ctrl:
+        case Key::F10:
+        case Key::Alt: break;
     }
+}
+
+void HeadlessUser::openMenuByKey(std::size_t menu, bool highlightFirst) {
+    m_popup = Popup::Menu;
+    m_openMenu = menu;
+    m_menuItem = highlightFirst ? std::optional(itemsBeside(menu).front()) : std::nullopt;
+}
+
+bool HeadlessUser::menuBarKey(const KeyStroke& key) {
+    const std::vector<std::size_t> titles = menuTitles();
+    if (key.key == Key::F10 && key.modifiers == kNoModifier &&
+        (m_popup == Popup::None || m_popup == Popup::Menu)) {
+        if (m_popup == Popup::None) {
+            m_menuBarHasKeys = true;
+            openMenuByKey(titles.front(), false);
+        }
+        return true;
+    }
+    if (m_popup == Popup::Menu) {
+        const std::vector<std::size_t> items = itemsBeside(m_openMenu);
+        switch (key.key) {
+            case Key::Down:
+            case Key::Up:
+                m_menuItem = m_menuItem ? stepRound(items, *m_menuItem, key.key == Key::Down)
+                                        : (key.key == Key::Down ? items.front() : items.back());
+                break;
+            case Key::Right:
+            case Key::Left:
+                openMenuByKey(
+                    stepRound(titles, itemsBeside(m_openMenu).front(), key.key == Key::Right),
+                    true);
+                break;
+            case Key::Return:
+                if (m_menuItem) {
+                    const auto item = layout::kMenuItems[*m_menuItem].item;
+                    m_popup = Popup::None;
+                    m_menuBarHasKeys = false;
+                    m_menuItem.reset();
+                    clickMenuItem(m_form, item);
+                }
+                break;
+            case Key::Escape:
+                m_popup = Popup::None;
+                m_menuItem.reset();
+                m_openMenu = itemsBeside(m_openMenu).front();
+                break;
+            default: break;  // the open menu holds the keyboard: no control sees the key
+        }
+        return true;
+    }
+    if (!m_menuBarHasKeys) {
+        return false;
+    }
+    switch (key.key) {
+        case Key::Right:
+        case Key::Left: m_openMenu = stepRound(titles, m_openMenu, key.key == Key::Right); break;
+        case Key::Down:
+        case Key::Up:
+        case Key::Return: openMenuByKey(m_openMenu, true); break;
+        case Key::Escape:
+            // The bar lets the keyboard go: the focus is back where it was, and the key's
+            // release reaches the control there.
+            m_menuBarHasKeys = false;
+            return false;
+        default: break;
+    }
+    return true;
 }
 
 bool HeadlessUser::offers(Control control, EditAction action) {
@@ -256,6 +355,9 @@ void HeadlessUser::press(const KeyStroke& key) {
         }
         return;
     }
+    if (menuBarKey(key)) {
+        return;
+    }
     m_pressed.insert(keyCode(key));
     const Control focus = m_platform.focus();
     if (isField(focus)) {
@@ -283,8 +385,8 @@ void HeadlessUser::release(const KeyStroke& key) {
         return;
     }
     // A key that went down elsewhere (in a message box that it closed) is no key of this
-    // window: its release runs nothing.
-    if (m_pressed.erase(keyCode(key)) == 0) {
+    // window: its release runs nothing; nor does one that comes up in the menu bar.
+    if (m_pressed.erase(keyCode(key)) == 0 || m_menuBarHasKeys || m_popup == Popup::Menu) {
         return;
     }
     const Control focus = m_platform.focus();
@@ -317,6 +419,8 @@ void HeadlessUser::click(const Spot& spot) {
         return;  // the rest of the program takes no input while the box is open
     }
     const Popup popup = std::exchange(m_popup, Popup::None);
+    m_menuBarHasKeys = false;  // a click takes the keyboard out of the menu bar
+    m_menuItem.reset();
     switch (spot.kind) {
         case Spot::Kind::EndOfText:
         case Spot::Kind::TopOfField:
@@ -386,6 +490,7 @@ void HeadlessUser::rightClick(const Spot& spot) {
     if (m_platform.closed() || m_platform.openMessage()) {
         return;
     }
+    m_menuBarHasKeys = false;
     if (m_popup != Popup::None) {
         m_popup = Popup::None;  // a click outside an open popup closes it, and only that
         return;
@@ -446,6 +551,9 @@ WindowState HeadlessUser::state() {
     state.combo1 = m_platform.state(Control::Combo1).text;
     state.label2 = m_platform.state(Control::Label2).text;
     state.focus = m_platform.focus();
+    if (m_menuBarHasKeys && m_popup != Popup::Menu) {
+        state.focus.reset();  // the menu bar holds the keyboard
+    }
     state.messages = m_platform.messages();
     state.open = m_platform.openMessage();
     state.closed = m_platform.closed();

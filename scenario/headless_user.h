@@ -73,6 +73,15 @@ private:
     // paste with text on the clipboard, select all where not all of a text is selected.
     // (Undo and redo, whose history is not modelled, are never chosen.)
     bool offers(Control control, EditAction action);
+    // The menu bar from the keyboard, as the desktop's menu bar takes the keys: F10 opens the
+    // first menu with no item highlighted; in an open menu Down and Up move the highlight
+    // round its items, Right and Left open the next or the previous menu with its first item
+    // highlighted, Return chooses the highlighted item, and Escape closes the menu, leaving
+    // the bar holding the keyboard (no control has the focus); there the arrows move along
+    // the titles, Down, Up or Return open the menu, and Escape gives the focus back. True
+    // when the bar or its menu took the key, which then reaches no control.
+    bool menuBarKey(const KeyStroke& key);
+    void openMenuByKey(std::size_t menu, bool highlightFirst);
     void runEditAction(Control control, EditAction action);
 
     HeadlessPlatform& m_platform;
@@ -85,7 +94,9 @@ private:
     std::optional<Control> m_buttonDown;  // a push button held down by Space
     bool m_okDown = false;                // the message box's OK held down by Space
     Popup m_popup = Popup::None;
-    std::size_t m_openMenu = 0;  // for Popup::Menu: the item whose menu is open
+    std::size_t m_openMenu = 0;             // for Popup::Menu: the item whose menu is open
+    std::optional<std::size_t> m_menuItem;  // the item highlighted in it from the keyboard
+    bool m_menuBarHasKeys = false;          // the bar was entered from the keyboard
     // The list entry Combo1 holds as current: the one its field shows at start.
     std::size_t m_listEntry = 1;
 };

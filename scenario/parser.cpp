@@ -113,7 +113,7 @@ void takesNothingMore(std::string_view command, std::string_view line) {
 }
 
 // The keys a story can name, each by the name Qt and the X server give it.
-constexpr std::array<std::pair<std::string_view, Key>, 15> kKeyNames{{
+constexpr std::array<std::pair<std::string_view, Key>, 17> kKeyNames{{
     {"Return", Key::Return},
     {"Escape", Key::Escape},
     {"Space", Key::Space},
@@ -129,10 +129,12 @@ constexpr std::array<std::pair<std::string_view, Key>, 15> kKeyNames{{
     {"PageUp", Key::PageUp},
     {"PageDown", Key::PageDown},
     {"Ctrl", Key::Ctrl},
+    {"F10", Key::F10},
+    {"Alt", Key::Alt},
 }};
 
-// "NAME", "shift+Tab", or "ctrl+LETTER" for the editing shortcuts of a text field (a, c, v,
-// x); a single character names the key that types it.
+// "NAME", "shift+Tab", "ctrl+LETTER" for the editing shortcuts of a text field (a, c, v, x,
+// z, y) or "ctrl+shift+z"; a single character names the key that types it.
 KeyStroke keyNamed(std::string_view name) {
     KeyStroke key;
     if (name == "shift+Tab") {
@@ -141,9 +143,14 @@ KeyStroke keyNamed(std::string_view name) {
         return key;
     }
     if (name.size() == 6 && name.substr(0, 5) == "ctrl+" &&
-        std::string_view("acvx").find(name[5]) != std::string_view::npos) {
+        std::string_view("acvxzy").find(name[5]) != std::string_view::npos) {
         key.text = std::string(name.substr(5));
         key.modifiers = kCtrl;
+        return key;
+    }
+    if (name == "ctrl+shift+z") {
+        key.text = "z";
+        key.modifiers = kCtrl | kShift;
         return key;
     }
     for (const auto& [known, value] : kKeyNames) {

@@ -31,6 +31,8 @@ enum class Key {
     PageUp,
     PageDown,
     Ctrl,  // the Ctrl key itself, pressed before and released after a Ctrl shortcut
+    F10,   // the key that takes the keyboard into the menu bar
+    Alt,   // the Alt key pressed and let go alone
 };
 
 // The modifier keys held down while a key goes down or up.

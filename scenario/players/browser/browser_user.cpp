@@ -95,6 +95,7 @@ bool insertsNothing(std::string_view character) {
 // The modifier bits of the DevTools protocol's key and mouse events.
 constexpr int kControl = 2;
 constexpr int kShift = 8;
+constexpr int kAlt = 1;
 
 // A key as the browser names it: its key value, its place on the keyboard, its Windows key
 // code, and the text it types as it goes down.
@@ -141,6 +142,8 @@ BrowserKey browserKey(const KeyStroke& stroke) {
         case Key::PageUp: return {"PageUp", "PageUp", 33, ""};
         case Key::PageDown: return {"PageDown", "PageDown", 34, ""};
         case Key::Ctrl: return {"Control", "ControlLeft", 17, ""};
+        case Key::F10: return {"F10", "F10", 121, ""};
+        case Key::Alt: return {"Alt", "AltLeft", 18, ""};
     }
     return {"Unidentified", "", 0, ""};
 }
@@ -435,6 +438,9 @@ void BrowserUser::key(bool down, const KeyStroke& stroke) {
     }
     if ((stroke.modifiers & scenario::kShift) != 0) {
         modifiers |= kShift;
+    }
+    if (stroke.key == Key::Alt && down) {
+        modifiers |= kAlt;
     }
     std::string json = std::string(R"({"op":)") + (down ? "\"keyDown\"" : "\"keyUp\"") +
                        R"(,"keyHex":)" + quoted(toHex(key.key)) + R"(,"code":)" + quoted(key.code) +

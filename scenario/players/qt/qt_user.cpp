@@ -105,6 +105,8 @@ std::pair<int, QString> codeAndText(const KeyStroke& key) {
         case Key::PageUp: return {Qt::Key_PageUp, {}};
         case Key::PageDown: return {Qt::Key_PageDown, {}};
         case Key::Ctrl: return {Qt::Key_Control, {}};
+        case Key::F10: return {Qt::Key_F10, {}};
+        case Key::Alt: return {Qt::Key_Alt, {}};
     }
     return {Qt::Key_unknown, {}};
 }
@@ -196,6 +198,10 @@ void QtUser::key(QEvent::Type type, const KeyStroke& stroke) {
     Qt::KeyboardModifiers modifiers = modifiersOf(stroke);
     if (stroke.key == Key::Ctrl && type == QEvent::KeyRelease) {
         modifiers = Qt::NoModifier;
+    }
+    if (stroke.key == Key::Alt) {
+        // Alt is held as it goes down, and held no longer as it comes up.
+        modifiers = type == QEvent::KeyPress ? Qt::AltModifier : Qt::NoModifier;
     }
     QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::SynchronousDelivery>(
         window, type, code, modifiers, text);
