@@ -88,9 +88,12 @@ HeadlessUser::Field& HeadlessUser::field(Control control) {
     Field& shown = m_fields[static_cast<std::size_t>(control)];
     const std::string& text = m_platform.state(control).text;
     if (shown.text != text) {
-        // Set by the program: the cursor at the end of the new text, nothing selected.
+        // Set by the program: the cursor at the end of the new text, nothing selected, and
+        // nothing to undo.
         shown.text = text;
         shown.cursor = shown.anchor = text.size();
+        shown.history.clear();
+        shown.undone = 0;
     }
     return shown;
 }
@@ -121,9 +124,7 @@ void HeadlessUser::tabFrom(bool backwards) {
     }
     moveFocus(order[index]);
     if (isField(order[index])) {
-        Field& landed = field(order[index]);
-        landed.anchor = 0;
-        landed.cursor = landed.text.size();
+        selectAll(field(order[index]));
     }
 }
 
@@ -145,10 +146,198 @@ void HeadlessUser::stepListEntry(Way way) {
 
 void HeadlessUser::insert(Control control, std::string_view text) {
     Field& edit = field(control);
-    const std::size_t from = std::min(edit.cursor, edit.anchor);
-    const std::size_t to = std::max(edit.cursor, edit.anchor);
-    edit.text.replace(from, to - from, text);
-    edit.cursor = edit.anchor = from + text.size();
+    removeSelectedText(edit);
+    insertAtCursor(edit, text);
+    m_platform.SetText(control, edit.text);
+}
+
+void HeadlessUser::addStep(Field& edit, Step step) {
+    edit.history.resize(edit.undone);
+    if (edit.separate && !edit.history.empty() &&
+        edit.history.back().kind != Step::Kind::Separator) {
+        const auto [start, end] = std::minmax(edit.cursor, edit.anchor);
+        edit.history.push_back(Step{Step::Kind::Separator, edit.cursor, {}, start, end});
+    }
+    edit.separate = false;
+    edit.history.push_back(std::move(step));
+    edit.undone = edit.history.size();
+}
+
+void HeadlessUser::removeSelectedText(Field& edit) {
+    const auto [start, end] = std::minmax(edit.cursor, edit.anchor);
+    if (start == end) {
+        return;
+    }
+    edit.separate = true;
+    addStep(edit, Step{Step::Kind::SetSelection, edit.cursor, {}, start, end});
+    std::vector<std::pair<std::size_t, std::string>> characters;
+    for (std::size_t at = start; at < end;) {
+        const std::size_t length = characterLength(std::string_view(edit.text).substr(at));
+        characters.emplace_back(at, edit.text.substr(at, length));
+        at += length;
+    }
+    if (edit.cursor == start) {
+        // The cursor at the selection's start: its steps put it back there when undone.
+        addStep(edit, Step{Step::Kind::DeleteSelection, start, characters.front().second});
+        const std::size_t first = characters.front().second.size();
+        for (std::size_t i = characters.size() - 1; i > 0; --i) {
+            addStep(edit, Step{Step::Kind::DeleteSelection, characters[i].first - first,
+                               characters[i].second});
+        }
+    } else {
+        for (std::size_t i = characters.size(); i > 0; --i) {
+            addStep(edit, Step{Step::Kind::RemoveSelection, characters[i - 1].first,
+                               characters[i - 1].second});
+        }
+    }
+    edit.text.erase(start, end - start);
+    edit.cursor = edit.anchor = start;
+}
+
+void HeadlessUser::insertAtCursor(Field& edit, std::string_view text) {
+    while (!text.empty()) {
+        const std::string character(text.substr(0, characterLength(text)));
+        addStep(edit, Step{Step::Kind::Insert, edit.cursor, character});
+        edit.text.insert(edit.cursor, character);
+        edit.cursor += character.size();
+        text.remove_prefix(character.size());
+    }
+    edit.anchor = edit.cursor;
+}
+
+void HeadlessUser::removeCharacter(Field& edit, bool before) {
+    if (before) {
+        // Backspace takes one character back, and its step puts the cursor after it.
+        const std::size_t from = previousCharacter(edit.text, edit.cursor);
+        if (from == edit.cursor) {
+            return;
+        }
+        addStep(edit, Step{Step::Kind::Remove, from, edit.text.substr(from, edit.cursor - from)});
+        edit.text.erase(from, edit.cursor - from);
+        edit.cursor = edit.anchor = from;
+        return;
+    }
+    const std::size_t to = nextCharacter(edit.text, edit.cursor);
+    for (std::size_t at = edit.cursor; at < to;) {
+        const std::size_t length = characterLength(std::string_view(edit.text).substr(at));
+        addStep(edit, Step{Step::Kind::Delete, edit.cursor, edit.text.substr(at, length)});
+        at += length;
+    }
+    edit.text.erase(edit.cursor, to - edit.cursor);
+    edit.anchor = edit.cursor;
+}
+
+void HeadlessUser::moveCursor(Field& edit, std::size_t to) {
+    if (to != edit.cursor) {
+        edit.separate = true;
+    }
+    edit.cursor = edit.anchor = to;
+}
+
+void HeadlessUser::selectAll(Field& edit) {
+    // From the start to the end, as the cursor moves: a move that ends a group of typing.
+    edit.cursor = edit.anchor = 0;
+    if (!edit.text.empty()) {
+        edit.separate = true;
+    }
+    edit.cursor = edit.text.size();
+}
+
+namespace {
+
+// The cursor and the selection a step puts back: the selection from `start` to `end`, its
+// other end away from the cursor.
+void restore(std::size_t& cursor, std::size_t& anchor, std::size_t at, std::size_t start,
+             std::size_t end) {
+    cursor = at;
+    anchor = start == end ? at : (at == start ? end : start);
+}
+
+}  // namespace
+
+void HeadlessUser::undo(Field& edit) {
+    using Kind = Step::Kind;
+    edit.separate = true;
+    if (edit.undone == 0) {
+        return;
+    }
+    edit.anchor = edit.cursor;
+    while (edit.undone > 0) {
+        const Step& step = edit.history[--edit.undone];
+        switch (step.kind) {
+            case Kind::Insert:
+                edit.text.erase(step.at, step.character.size());
+                edit.cursor = edit.anchor = step.at;
+                break;
+            case Kind::SetSelection:
+                restore(edit.cursor, edit.anchor, step.at, step.selectionStart, step.selectionEnd);
+                break;
+            case Kind::Remove:
+            case Kind::RemoveSelection:
+                edit.text.insert(step.at, step.character);
+                edit.cursor = edit.anchor = step.at + step.character.size();
+                break;
+            case Kind::Delete:
+            case Kind::DeleteSelection:
+                edit.text.insert(step.at, step.character);
+                edit.cursor = edit.anchor = step.at;
+                break;
+            case Kind::Separator: continue;
+        }
+        // A group ends where the steps before it are of another kind of typing, or where a
+        // removed selection follows a separate edit.
+        if (edit.undone > 0) {
+            const Kind next = edit.history[edit.undone - 1].kind;
+            if (next != step.kind && next < Kind::RemoveSelection &&
+                (step.kind < Kind::RemoveSelection || next == Kind::Separator)) {
+                break;
+            }
+        }
+    }
+}
+
+void HeadlessUser::redo(Field& edit) {
+    using Kind = Step::Kind;
+    if (edit.undone == edit.history.size()) {
+        return;
+    }
+    edit.anchor = edit.cursor;
+    while (edit.undone < edit.history.size()) {
+        const Step& step = edit.history[edit.undone++];
+        switch (step.kind) {
+            case Kind::Insert:
+                edit.text.insert(step.at, step.character);
+                edit.cursor = edit.anchor = step.at + step.character.size();
+                break;
+            case Kind::SetSelection:
+            case Kind::Separator:
+                restore(edit.cursor, edit.anchor, step.at, step.selectionStart, step.selectionEnd);
+                break;
+            case Kind::Remove:
+            case Kind::Delete:
+            case Kind::RemoveSelection:
+            case Kind::DeleteSelection:
+                edit.text.erase(step.at, step.character.size());
+                edit.cursor = edit.anchor = step.at;
+                break;
+        }
+        if (edit.undone < edit.history.size()) {
+            const Kind next = edit.history[edit.undone].kind;
+            if (next != step.kind && step.kind < Kind::RemoveSelection && next != Kind::Separator &&
+                (next < Kind::RemoveSelection || step.kind == Kind::Separator)) {
+                break;
+            }
+        }
+    }
+}
+
+void HeadlessUser::undoOrRedo(Control control, bool redoing) {
+    Field& edit = field(control);
+    if (redoing) {
+        redo(edit);
+    } else {
+        undo(edit);
+    }
     m_platform.SetText(control, edit.text);
 }
 
@@ -170,14 +359,18 @@ void HeadlessUser::keyPress(Control control, const KeyStroke& key) {
         case Key::Character:
             if (ctrl) {
                 if (key.text == "a") {
-                    edit.anchor = 0;
-                    edit.cursor = edit.text.size();
+                    selectAll(edit);
+                } else if (key.text == "z") {
+                    undoOrRedo(control, (key.modifiers & kShift) != 0);  // Ctrl+Shift+Z: redo
                 } else if (key.text == "c" && selected) {
                     runEditAction(control, EditAction::Copy);
                 } else if (key.text == "x" && selected) {
                     runEditAction(control, EditAction::Cut);
-                } else if (key.text == "v") {
+                } else if (key.text == "v" && (selected || !m_clipboard.empty())) {
+                    // A paste is an edit of its own, apart from the typing before and after.
+                    edit.separate = true;
                     insert(control, m_clipboard);
+                    edit.separate = true;
                 }
             } else if (!insertsNothing(key.text)) {
                 insert(control, key.text);
@@ -185,26 +378,23 @@ void HeadlessUser::keyPress(Control control, const KeyStroke& key) {
             break;
         case Key::Space: insert(control, " "); break;
         case Key::Backspace:
-            if (!selected) {
-                edit.anchor = previousCharacter(edit.text, edit.cursor);
-            }
-            removeSelection(control);
-            break;
         case Key::Delete:
-            if (!selected) {
-                edit.anchor = nextCharacter(edit.text, edit.cursor);
+            if (selected) {
+                removeSelection(control);
+            } else {
+                removeCharacter(edit, key.key == Key::Backspace);
+                m_platform.SetText(control, edit.text);
             }
-            removeSelection(control);
             break;
-        case Key::Home: edit.cursor = edit.anchor = 0; break;
-        case Key::End: edit.cursor = edit.anchor = edit.text.size(); break;
+        case Key::Home: moveCursor(edit, 0); break;
+        case Key::End: moveCursor(edit, edit.text.size()); break;
         case Key::Left:
-            edit.cursor = edit.anchor = selected ? std::min(edit.cursor, edit.anchor)
-                                                 : previousCharacter(edit.text, edit.cursor);
+            moveCursor(edit, selected ? std::min(edit.cursor, edit.anchor)
+                                      : previousCharacter(edit.text, edit.cursor));
             break;
         case Key::Right:
-            edit.cursor = edit.anchor = selected ? std::max(edit.cursor, edit.anchor)
-                                                 : nextCharacter(edit.text, edit.cursor);
+            moveCursor(edit, selected ? std::max(edit.cursor, edit.anchor)
+                                      : nextCharacter(edit.text, edit.cursor));
             break;
         case Key::Up:
         case Key::PageUp:
@@ -309,8 +499,8 @@ bool HeadlessUser::offers(Control control, EditAction action) {
         case EditAction::SelectAll:
             return !edit.text.empty() && !(std::min(edit.cursor, edit.anchor) == 0 &&
                                            std::max(edit.cursor, edit.anchor) == edit.text.size());
-        case EditAction::Undo:
-        case EditAction::Redo: return false;
+        case EditAction::Undo: return edit.undone > 0;
+        case EditAction::Redo: return edit.undone < edit.history.size();
     }
     return false;
 }
@@ -326,14 +516,18 @@ void HeadlessUser::runEditAction(Control control, EditAction action) {
             m_clipboard = edit.text.substr(from, to - from);
             removeSelection(control);
             break;
-        case EditAction::Paste: insert(control, m_clipboard); break;
-        case EditAction::Delete: removeSelection(control); break;
-        case EditAction::SelectAll:
-            edit.anchor = 0;
-            edit.cursor = edit.text.size();
-            return;
+        case EditAction::Paste:
+            edit.separate = true;
+            insert(control, m_clipboard);
+            edit.separate = true;
+            break;
+        case EditAction::Delete:
+            removeSelection(control);
+            edit.separate = true;
+            break;
+        case EditAction::SelectAll: selectAll(edit); return;
         case EditAction::Undo:
-        case EditAction::Redo: return;
+        case EditAction::Redo: undoOrRedo(control, action == EditAction::Redo); break;
     }
     changedWithoutKey(control, before);
 }
@@ -427,7 +621,7 @@ void HeadlessUser::click(const Spot& spot) {
             if (popup == Popup::None && enabled(spot.control)) {
                 moveFocus(spot.control);
                 Field& edit = field(spot.control);
-                edit.cursor = edit.anchor = edit.text.size();
+                moveCursor(edit, edit.text.size());
             }
             break;
         case Spot::Kind::Button:
@@ -480,9 +674,7 @@ void HeadlessUser::tripleClick(const Spot& spot) {
     click(spot);
     if (!m_platform.closed() && !m_platform.openMessage() && isField(spot.control) &&
         m_platform.focus() == spot.control) {
-        Field& edit = field(spot.control);
-        edit.anchor = 0;
-        edit.cursor = edit.text.size();
+        selectAll(field(spot.control));
     }
 }
 
@@ -519,7 +711,7 @@ void HeadlessUser::drop(const Spot& spot, std::string_view text) {
     }
     const std::string before = m_platform.GetText(spot.control);
     Field& edit = field(spot.control);
-    edit.cursor = edit.anchor = edit.text.size();
+    moveCursor(edit, edit.text.size());
     insert(spot.control, text);
     changedWithoutKey(spot.control, before);
 }

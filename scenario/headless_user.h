@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "scenario/headless_platform.h"
 #include "scenario/user.h"
@@ -43,10 +44,34 @@ public:
 private:
     // A text field's cursor and selection, in bytes of its UTF-8 text, and the text they were
     // set on: where the program has set another text since, the cursor stands at its end.
+    // One step of a field's undo history, as the text field keeps it: a character inserted
+    // or removed at `at` (by Backspace, by Delete, or with a selection), the selection as it
+    // was before a selection was removed, or the mark between two separate edits.
+    struct Step {
+        enum class Kind {
+            Separator,
+            Insert,
+            Remove,
+            Delete,
+            RemoveSelection,
+            DeleteSelection,
+            SetSelection,
+        };
+        Kind kind;
+        std::size_t at;         // the character's place, or the cursor's
+        std::string character;  // the character inserted or removed
+        std::size_t selectionStart = 0;
+        std::size_t selectionEnd = 0;
+    };
     struct Field {
         std::string text;
         std::size_t cursor = 0;
         std::size_t anchor = 0;  // the other end of the selection; equal to cursor for none
+        // The undo history: the steps done are those before `undone`; the next edit starts a
+        // new group of steps where `separate` holds (the cursor moved, a paste, an undo).
+        std::vector<Step> history;
+        std::size_t undone = 0;
+        bool separate = false;
     };
     enum class Popup { None, List, Menu, Context };
 
@@ -66,12 +91,26 @@ private:
     // The field's text with its selection (or at its cursor) replaced by `text`.
     void insert(Control control, std::string_view text);
     void removeSelection(Control control);
+    // The edits of a field's text as the text field makes them, each recorded in its undo
+    // history: the selection removed, text inserted at the cursor, one character removed
+    // before or after it, the cursor moved (which ends a group of typing), the whole text
+    // selected; undo takes back, and redo does again, one group of steps.
+    static void addStep(Field& edit, Step step);
+    static void removeSelectedText(Field& edit);
+    static void insertAtCursor(Field& edit, std::string_view text);
+    static void removeCharacter(Field& edit, bool before);
+    static void moveCursor(Field& edit, std::size_t to);
+    static void selectAll(Field& edit);
+    static void undo(Field& edit);
+    static void redo(Field& edit);
+    // Runs an undo or a redo on the control's field and shows the text it leaves.
+    void undoOrRedo(Control control, bool redoing);
     void keyPress(Control control, const KeyStroke& key);
     // A change of a field's text that no key release follows runs what a release would.
     void changedWithoutKey(Control control, const std::string& before);
     // Whether the context menu's entry is enabled: cut, copy and delete with a selection,
-    // paste with text on the clipboard, select all where not all of a text is selected.
-    // (Undo and redo, whose history is not modelled, are never chosen.)
+    // paste with text on the clipboard, select all where not all of a text is selected,
+    // undo and redo where the history has a step to take back or to do again.
     bool offers(Control control, EditAction action);
     // The menu bar from the keyboard, as the desktop's menu bar takes the keys: F10 opens the
     // first menu with no item highlighted; in an open menu Down and Up move the highlight

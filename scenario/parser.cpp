@@ -134,7 +134,8 @@ constexpr std::array<std::pair<std::string_view, Key>, 17> kKeyNames{{
 }};
 
 // "NAME", "shift+Tab", "ctrl+LETTER" for the editing shortcuts of a text field (a, c, v, x,
-// z, y) or "ctrl+shift+z"; a single character names the key that types it.
+// z) or "ctrl+shift+z", the redo that every desktop's text field takes (Ctrl+Y is redo under
+// the Windows keys only); a single character names the key that types it.
 KeyStroke keyNamed(std::string_view name) {
     KeyStroke key;
     if (name == "shift+Tab") {
@@ -143,7 +144,7 @@ KeyStroke keyNamed(std::string_view name) {
         return key;
     }
     if (name.size() == 6 && name.substr(0, 5) == "ctrl+" &&
-        std::string_view("acvxzy").find(name[5]) != std::string_view::npos) {
+        std::string_view("acvxz").find(name[5]) != std::string_view::npos) {
         key.text = std::string(name.substr(5));
         key.modifiers = kCtrl;
         return key;
@@ -170,7 +171,9 @@ KeyStroke keyNamed(std::string_view name) {
     throw Malformed{"no key named " + quoted(name)};
 }
 
-constexpr std::array<std::pair<std::string_view, EditAction>, 5> kEditActions{{
+constexpr std::array<std::pair<std::string_view, EditAction>, 7> kEditActions{{
+    {"Undo", EditAction::Undo},
+    {"Redo", EditAction::Redo},
     {"Cut", EditAction::Cut},
     {"Copy", EditAction::Copy},
     {"Paste", EditAction::Paste},
