@@ -201,6 +201,8 @@ public:
             choose(rest);
         } else if (command == "click") {
             click(rest);
+        } else if (command == "tap") {
+            tap(rest);
         } else if (command == "open") {
             open(rest);
         } else if (command == "press" || command == "down" || command == "up") {
@@ -224,7 +226,8 @@ private:
     static bool isBoxCommand(std::string_view command) {
         return command == "type" || command == "set" || command == "paste" ||
                command == "backspace" || command == "key" || command == "enter" ||
-               command == "focus" || command == "commit" || command == "drop" || command == "menu";
+               command == "focus" || command == "commit" || command == "drop" ||
+               command == "menu" || command == "longpress";
     }
 
     // "COMMAND BOX [TEXT]": the commands into a box.
@@ -241,8 +244,8 @@ private:
             m_commands.commit(box, text);
         } else if (command == "drop") {
             m_commands.drop(box, text);
-        } else if (command == "menu") {
-            menu(box, text);
+        } else if (command == "menu" || command == "longpress") {
+            menu(command, box, text);
         } else if (command == "backspace") {
             m_commands.backspace(box, repeatCount(text));
         } else {
@@ -334,20 +337,41 @@ private:
     }
 
     // "menu BOX ACTION [TEXT]": ACTION from the box's context menu; a Paste pastes TEXT, or
-    // without it what the clipboard holds.
-    void menu(Control box, std::string_view rest) {
+    // without it what the clipboard holds. "longpress BOX ACTION [TEXT]": the same by touch.
+    void menu(std::string_view command, Control box, std::string_view rest) {
         const auto [name, text] = splitWord(rest);
+        const std::string prefix = std::string(command) + ": ";
         for (const auto& [known, action] : kEditActions) {
             if (known == name) {
                 if (action != EditAction::Paste && name.size() != rest.size()) {
-                    throw Malformed{"menu: only Paste takes a text"};
+                    throw Malformed{prefix + "only Paste takes a text"};
                 }
-                m_commands.edit(box, action,
-                                name.size() != rest.size() ? std::optional(text) : std::nullopt);
+                const auto given = name.size() != rest.size() ? std::optional(text) : std::nullopt;
+                if (command == "menu") {
+                    m_commands.edit(box, action, given);
+                } else {
+                    m_commands.touchEdit(box, action, given);
+                }
                 return;
             }
         }
-        throw Malformed{"menu: no entry named " + quoted(name)};
+        throw Malformed{prefix + "no entry named " + quoted(name)};
+    }
+
+    // "tap NAME": a finger's tap on a box, at the end of its text, or on a push button.
+    void tap(std::string_view name) {
+        for (const auto& control : layout::kControls) {
+            const Control named = control.control;
+            const bool tappable = named == Control::Text1 || named == Control::Text2 ||
+                                  named == Control::Text3 || named == Control::Combo1 ||
+                                  named == Control::Command1 || named == Control::Command2 ||
+                                  named == Control::Command3;
+            if (tappable && controlName(named) == name) {
+                m_commands.tap(named);
+                return;
+            }
+        }
+        throw Malformed{"nothing to tap named " + quoted(name)};
     }
 
     // "expect KEY VALUE": the key's JSON is VALUE, or, for a text, the JSON string of VALUE.

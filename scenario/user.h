@@ -91,6 +91,11 @@ public:
     virtual void tripleClick(const Spot& spot) = 0;
     // The right button at the spot: a text field opens its context menu.
     virtual void rightClick(const Spot& spot) = 0;
+    // A finger's tap at the spot, and a finger held there a while. A window with no touch
+    // screen of its own takes them as the desktop takes a touch screen's, as its mouse: a
+    // click and a right click.
+    virtual void tap(const Spot& spot) { click(spot); }
+    virtual void longPress(const Spot& spot) { rightClick(spot); }
     // The wheel turned one step at the spot.
     virtual void wheel(const Spot& spot, Way way) = 0;
     // TEXT dragged from another program and dropped at the spot.
