@@ -196,6 +196,14 @@ void Commands::commit(Control box, std::string_view text) {
     }
 }
 
+void Commands::middleClick(Control box) {
+    const WindowState state = m_user.state();
+    if (!state.closed &&
+        (box == Control::Combo1 || state.boxes[static_cast<std::size_t>(box)].enabled)) {
+        m_user.middleClick(Spot{Spot::Kind::EndOfText, box});
+    }
+}
+
 void Commands::drop(Control box, std::string_view text) {
     const WindowState state = m_user.state();
     if (!state.closed &&

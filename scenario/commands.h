@@ -57,6 +57,9 @@ public:
     void tap(window::Control control);
     // Clicks into BOX at the end of its text and an input method commits TEXT there.
     void commit(window::Control box, std::string_view text);
+    // The middle button at the end of BOX's text, which pastes the text last selected with
+    // the mouse (see `User::middleClick`).
+    void middleClick(window::Control box);
     // TEXT dragged from elsewhere and dropped at the end of BOX's text.
     void drop(window::Control box, std::string_view text);
 

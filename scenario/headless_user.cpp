@@ -360,6 +360,9 @@ void HeadlessUser::keyPress(Control control, const KeyStroke& key) {
             if (ctrl) {
                 if (key.text == "a") {
                     selectAll(edit);
+                    if (!edit.text.empty()) {
+                        m_selected = edit.text;  // a selection from the keyboard too
+                    }
                 } else if (key.text == "z") {
                     undoOrRedo(control, (key.modifiers & kShift) != 0);  // Ctrl+Shift+Z: redo
                 } else if (key.text == "c" && selected) {
@@ -674,8 +677,29 @@ void HeadlessUser::tripleClick(const Spot& spot) {
     click(spot);
     if (!m_platform.closed() && !m_platform.openMessage() && isField(spot.control) &&
         m_platform.focus() == spot.control) {
-        selectAll(field(spot.control));
+        Field& edit = field(spot.control);
+        selectAll(edit);
+        if (!edit.text.empty()) {
+            m_selected = edit.text;
+        }
     }
+}
+
+void HeadlessUser::middleClick(const Spot& spot) {
+    if (m_platform.closed() || m_platform.openMessage()) {
+        return;
+    }
+    m_menuBarHasKeys = false;
+    if (std::exchange(m_popup, Popup::None) != Popup::None || !isField(spot.control) ||
+        !enabled(spot.control)) {
+        return;  // a press outside an open popup closes it, and only that
+    }
+    moveFocus(spot.control);
+    Field& edit = field(spot.control);
+    moveCursor(edit, edit.text.size());
+    const std::string before = edit.text;
+    insert(spot.control, m_selected);
+    changedWithoutKey(spot.control, before);
 }
 
 void HeadlessUser::rightClick(const Spot& spot) {

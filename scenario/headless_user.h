@@ -35,6 +35,7 @@ public:
     void click(const Spot& spot) override;
     void tripleClick(const Spot& spot) override;
     void rightClick(const Spot& spot) override;
+    void middleClick(const Spot& spot) override;
     void wheel(const Spot& spot, Way way) override;
     void drop(const Spot& spot, std::string_view text) override;
     void setClipboard(std::string_view text) override;
@@ -127,6 +128,8 @@ private:
     window::CalculatorForm& m_form;
     std::array<Field, 4> m_fields;  // Text1, Text2, Text3, Combo1
     std::string m_clipboard;
+    // The text last selected with the mouse in a field, which a middle click pastes.
+    std::string m_selected;
     // The keys pressed in the main window and not yet released there: a release in the
     // window counts only for one of them.
     std::set<std::pair<Key, std::string>> m_pressed;

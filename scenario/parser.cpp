@@ -227,7 +227,7 @@ private:
         return command == "type" || command == "set" || command == "paste" ||
                command == "backspace" || command == "key" || command == "enter" ||
                command == "focus" || command == "commit" || command == "drop" ||
-               command == "menu" || command == "longpress";
+               command == "menu" || command == "longpress" || command == "middleclick";
     }
 
     // "COMMAND BOX [TEXT]": the commands into a box.
@@ -254,6 +254,8 @@ private:
             }
             if (command == "key") {
                 m_commands.key(box);
+            } else if (command == "middleclick") {
+                m_commands.middleClick(box);
             } else if (command == "enter") {
                 m_commands.enter(box);
             } else {

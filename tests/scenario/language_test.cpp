@@ -124,6 +124,7 @@ TEST(Play, ExpandsRepeatsAndStopsAtAMalformedLine) {
         void click(const scenario::Spot&) override {}
         void tripleClick(const scenario::Spot&) override {}
         void rightClick(const scenario::Spot&) override {}
+        void middleClick(const scenario::Spot&) override {}
         void wheel(const scenario::Spot&, scenario::Way) override {}
         void drop(const scenario::Spot&, std::string_view) override {}
         void setClipboard(std::string_view) override {}

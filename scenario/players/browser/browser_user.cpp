@@ -455,6 +455,29 @@ void BrowserUser::key(bool down, const KeyStroke& stroke) {
 void BrowserUser::press(const KeyStroke& stroke) {
     if (!closed()) {
         key(true, stroke);
+        if (stroke.key == Key::Character && stroke.text == "a" &&
+            (stroke.modifiers & scenario::kCtrl) != 0) {
+            noteWholeTextSelected();  // Ctrl+A selects from the keyboard
+        }
+    }
+}
+
+void BrowserUser::noteWholeTextSelected() {
+    const scenario::WindowState shown = state();
+    if (!shown.focus || shown.open) {
+        return;
+    }
+    const window::Control focus = *shown.focus;
+    const bool field = focus == window::Control::Text1 || focus == window::Control::Text2 ||
+                       focus == window::Control::Text3 || focus == window::Control::Combo1;
+    if (!field) {
+        return;
+    }
+    const std::string& text = focus == window::Control::Combo1
+                                  ? shown.combo1
+                                  : shown.boxes[static_cast<std::size_t>(focus)].text;
+    if (!text.empty()) {
+        m_selected = text;
     }
 }
 
@@ -536,6 +559,21 @@ void BrowserUser::tripleClick(const Spot& spot) {
     }
     if (const auto at = pointOf(spot)) {
         clicks(*at, "left", 3);
+        noteWholeTextSelected();  // three clicks select the field's whole text
+    }
+}
+
+void BrowserUser::middleClick(const Spot& spot) {
+    if (closed()) {
+        return;
+    }
+    // The page keeps no primary selection: the user clicks where the text goes and puts it
+    // in without a key.
+    if (const auto at = pointOf(spot)) {
+        clicks(*at, "left", 1);
+        if (!m_selected.empty() && state().focus == spot.control) {
+            commit(m_selected);
+        }
     }
 }
 

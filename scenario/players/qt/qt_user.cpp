@@ -212,6 +212,7 @@ void QtUser::press(const KeyStroke& stroke) {
     run([this, stroke, &boxOpen] {
         boxOpen = openMessageBox() != nullptr;
         key(QEvent::KeyPress, stroke);
+        noteSelection(stroke);
     });
     // The access key of the box's OK button clicks it with a short animation, after which
     // the box closes: the user waits for that.
@@ -220,6 +221,20 @@ void QtUser::press(const KeyStroke& stroke) {
                            (stroke.text == "o" || stroke.text == "O");
     for (int waited = 0; boxOpen && accessKey && waited < 2000 && state().open; waited += 5) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+void QtUser::noteSelection(const KeyStroke& stroke) {
+    // Ctrl+A selects from the keyboard what a middle click then pastes.
+    if (stroke.key != Key::Character || stroke.text != "a" ||
+        (stroke.modifiers & scenario::kCtrl) == 0 || openMessageBox() != nullptr) {
+        return;
+    }
+    for (const Control box : {Control::Text1, Control::Text2, Control::Text3, Control::Combo1}) {
+        const QLineEdit& edit = fieldOf(m_platform, box);
+        if (edit.hasFocus() && edit.hasSelectedText()) {
+            m_selected = edit.selectedText();
+        }
     }
 }
 
@@ -450,6 +465,9 @@ void QtUser::tripleClick(const Spot& spot) {
             mouseClicks(*target, Qt::LeftButton, 3);
             const QLineEdit& edit = fieldOf(m_platform, spot.control);
             if (!edit.hasFocus() || edit.selectedText() == edit.text()) {
+                if (edit.hasFocus() && edit.hasSelectedText()) {
+                    m_selected = edit.selectedText();
+                }
                 return;
             }
         }
@@ -460,6 +478,27 @@ void QtUser::rightClick(const Spot& spot) {
     run([this, spot] {
         if (const auto target = targetOf(spot)) {
             mouseClicks(*target, Qt::RightButton, 1);
+        }
+    });
+}
+
+void QtUser::middleClick(const Spot& spot) {
+    run([this, spot] {
+        const auto target = targetOf(spot);
+        if (!target) {
+            return;
+        }
+        mouseClicks(*target, Qt::MiddleButton, 1);
+        // Without a primary selection the toolkit pastes nothing: the text comes as an input
+        // method's commit into the field the button has just given the focus to.
+        QObject* focus = QGuiApplication::focusObject();
+        if (!QApplication::clipboard()->supportsSelection() && !m_selected.isEmpty() &&
+            QApplication::activePopupWidget() == nullptr && openMessageBox() == nullptr &&
+            (focus == &fieldOf(m_platform, spot.control) ||
+             focus == &m_platform.widget(spot.control))) {
+            QInputMethodEvent event;
+            event.setCommitString(m_selected);
+            QCoreApplication::sendEvent(focus, &event);
         }
     });
 }
