@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "scenario/cursor_steps.h"
 #include "scenario/text.h"
 
 namespace scenario {
@@ -217,7 +218,8 @@ void HeadlessUser::removeCharacter(Field& edit, bool before) {
         edit.cursor = edit.anchor = from;
         return;
     }
-    const std::size_t to = nextCharacter(edit.text, edit.cursor);
+    // Delete takes the whole cluster after the cursor, a base character and its marks.
+    const std::size_t to = nextCluster(edit.text, edit.cursor);
     for (std::size_t at = edit.cursor; at < to;) {
         const std::size_t length = characterLength(std::string_view(edit.text).substr(at));
         addStep(edit, Step{Step::Kind::Delete, edit.cursor, edit.text.substr(at, length)});
@@ -392,13 +394,16 @@ void HeadlessUser::keyPress(Control control, const KeyStroke& key) {
         case Key::Home: moveCursor(edit, 0); break;
         case Key::End: moveCursor(edit, edit.text.size()); break;
         case Key::Left:
-            moveCursor(edit, selected ? std::min(edit.cursor, edit.anchor)
-                                      : previousCharacter(edit.text, edit.cursor));
+        case Key::Right: {
+            // A step back in the text's order points left where the text runs left to right.
+            const bool back = (key.key == Key::Left) != runsRightToLeft(edit.text);
+            const std::size_t to = back ? previousCluster(edit.text, edit.cursor)
+                                        : nextCluster(edit.text, edit.cursor);
+            moveCursor(edit, !selected              ? to
+                             : key.key == Key::Left ? std::min(edit.cursor, edit.anchor)
+                                                    : std::max(edit.cursor, edit.anchor));
             break;
-        case Key::Right:
-            moveCursor(edit, selected ? std::max(edit.cursor, edit.anchor)
-                                      : nextCharacter(edit.text, edit.cursor));
-            break;
+        }
         case Key::Up:
         case Key::PageUp:
             if (control == Control::Combo1) {

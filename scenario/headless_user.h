@@ -21,9 +21,10 @@ namespace scenario {
 // seen; then the form's handlers, through the same mapping from a control's event to its
 // handler that the real window uses. Once the window has closed, every action does nothing.
 //
-// The cursor moves by characters (code points) in the text's own order, where the real field
-// moves over a base character and the marks that combine with it at once, and, in a text
-// that runs right to left, in the direction the arrow points on the screen.
+// The cursor steps over a base character and the marks that combine with it at once (see
+// cursor_steps.h), in the text's logical order: the left arrow back and the right one on,
+// and the other way round in a text that runs right to left (its first strong character
+// does). Backspace takes back one character, Delete the whole cluster after the cursor.
 class HeadlessUser final : public User {
 public:
     HeadlessUser(HeadlessPlatform& platform, window::CalculatorForm& form)
