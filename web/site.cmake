@@ -42,6 +42,7 @@ endforeach()
 
 add_custom_command(
   OUTPUT ${WAGE_TAX_SITE_DIR}/calculator-module.js ${WAGE_TAX_SITE_DIR}/calculator-module.wasm
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${WAGE_TAX_SITE_DIR}
   COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:calculator-module>
           $<TARGET_FILE_DIR:calculator-module>/calculator-module.wasm ${WAGE_TAX_SITE_DIR}
   DEPENDS calculator-module
