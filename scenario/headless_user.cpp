@@ -437,6 +437,7 @@ void HeadlessUser::openMenuByKey(std::size_t menu, bool highlightFirst) {
 
 bool HeadlessUser::menuBarKey(const KeyStroke& key) {
     const std::vector<std::size_t> titles = menuTitles();
+    m_altAlone = key.key == Key::Alt && m_popup == Popup::None;
     if (key.key == Key::F10 && key.modifiers == kNoModifier &&
         (m_popup == Popup::None || m_popup == Popup::Menu)) {
         if (m_popup == Popup::None) {
@@ -586,9 +587,17 @@ void HeadlessUser::release(const KeyStroke& key) {
         }
         return;
     }
+    const bool pressedHere = m_pressed.erase(keyCode(key)) != 0;
+    if (key.key == Key::Alt && std::exchange(m_altAlone, false) && m_popup == Popup::None) {
+        // Alt let go alone: the bar takes the keyboard, or gives it back; the release is
+        // the bar's.
+        m_menuBarHasKeys = !m_menuBarHasKeys;
+        m_openMenu = menuTitles().front();
+        return;
+    }
     // A key that went down elsewhere (in a message box that it closed) is no key of this
     // window: its release runs nothing; nor does one that comes up in the menu bar.
-    if (m_pressed.erase(keyCode(key)) == 0 || m_menuBarHasKeys || m_popup == Popup::Menu) {
+    if (!pressedHere || m_menuBarHasKeys || m_popup == Popup::Menu) {
         return;
     }
     const Control focus = m_platform.focus();

@@ -120,7 +120,10 @@ private:
     // highlighted, Return chooses the highlighted item, and Escape closes the menu, leaving
     // the bar holding the keyboard (no control has the focus); there the arrows move along
     // the titles, Down, Up or Return open the menu, and Escape gives the focus back. True
-    // when the bar or its menu took the key, which then reaches no control.
+    // when the bar or its menu took the key, which then reaches no control. Alt pressed and
+    // let go alone, with no menu open, highlights the first title as Escape leaves it, the
+    // bar holding the keyboard, and gives the keyboard back when the bar holds it (the style
+    // these windows are drawn with, Fusion, offers Alt to the menu bar).
     bool menuBarKey(const KeyStroke& key);
     void openMenuByKey(std::size_t menu, bool highlightFirst);
     void runEditAction(Control control, EditAction action);
@@ -140,6 +143,7 @@ private:
     std::size_t m_openMenu = 0;             // for Popup::Menu: the item whose menu is open
     std::optional<std::size_t> m_menuItem;  // the item highlighted in it from the keyboard
     bool m_menuBarHasKeys = false;          // the bar was entered from the keyboard
+    bool m_altAlone = false;                // Alt is down, and no other key since
     // The list entry Combo1 holds as current: the one its field shows at start.
     std::size_t m_listEntry = 1;
 };

@@ -200,8 +200,9 @@ void QtUser::key(QEvent::Type type, const KeyStroke& stroke) {
         modifiers = Qt::NoModifier;
     }
     if (stroke.key == Key::Alt) {
-        // Alt is held as it goes down, and held no longer as it comes up.
-        modifiers = type == QEvent::KeyPress ? Qt::AltModifier : Qt::NoModifier;
+        // As X reports a modifier key: the modifiers held before it as it goes down, and
+        // itself among them as it comes up.
+        modifiers = type == QEvent::KeyPress ? Qt::NoModifier : Qt::AltModifier;
     }
     QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::SynchronousDelivery>(
         window, type, code, modifiers, text);
