@@ -569,11 +569,9 @@ void BrowserUser::middleClick(const Spot& spot) {
     }
     // The page keeps no primary selection: the user clicks where the text goes and puts it
     // in without a key.
-    if (const auto at = pointOf(spot)) {
-        clicks(*at, "left", 1);
-        if (!m_selected.empty() && state().focus == spot.control) {
-            commit(m_selected);
-        }
+    click(spot);
+    if (!m_selected.empty() && state().focus == spot.control) {
+        commit(m_selected);
     }
 }
 
