@@ -489,7 +489,20 @@ void QtUser::middleClick(const Spot& spot) {
         if (!target) {
             return;
         }
-        mouseClicks(*target, Qt::MiddleButton, 1);
+        // The user finds where the end of the text is drawn, as for a click there (the end
+        // of a text that runs right to left is not at the right edge), and presses the middle
+        // button where the cursor then stands.
+        mouseClicks(*target, Qt::LeftButton, 1);
+        clickAtTheEnd(spot.control, *target);
+        Target atTheEnd = *target;
+        const QLineEdit& edit = fieldOf(m_platform, spot.control);
+        if (edit.hasFocus()) {
+            const QRectF cursor = edit.inputMethodQuery(Qt::ImCursorRectangle).toRectF();
+            const QPointF shift(cursor.center().x() - (edit.width() - 3), 0);
+            atTheEnd.local += shift;
+            atTheEnd.global += shift;
+        }
+        mouseClicks(atTheEnd, Qt::MiddleButton, 1);
         // Without a primary selection the toolkit pastes nothing: the text comes as an input
         // method's commit into the field the button has just given the focus to.
         QObject* focus = QGuiApplication::focusObject();
