@@ -146,6 +146,30 @@ void Commands::enter(Control box) {
 }
 
 void Commands::edit(Control box, EditAction action, std::optional<std::string_view> text) {
+    edit(box, action, text, false);
+}
+
+void Commands::touchEdit(Control box, EditAction action, std::optional<std::string_view> text) {
+    edit(box, action, text, true);
+}
+
+void Commands::tap(Control control) {
+    const WindowState state = m_user.state();
+    if (state.closed) {
+        return;
+    }
+    const bool button = control == Control::Command1 || control == Control::Command2 ||
+                        control == Control::Command3;
+    if (button) {
+        m_user.tap(Spot{Spot::Kind::Button, control});
+    } else if (control == Control::Combo1 ||
+               state.boxes[static_cast<std::size_t>(control)].enabled) {
+        m_user.tap(Spot{Spot::Kind::EndOfText, control});
+    }
+}
+
+void Commands::edit(Control box, EditAction action, std::optional<std::string_view> text,
+                    bool byTouch) {
     const WindowState state = m_user.state();
     if (state.closed ||
         (box != Control::Combo1 && !state.boxes[static_cast<std::size_t>(box)].enabled)) {
@@ -154,14 +178,29 @@ void Commands::edit(Control box, EditAction action, std::optional<std::string_vi
     if (text) {
         m_user.setClipboard(*text);
     }
-    // The right button moves the focus but leaves the cursor and the selection as they were.
-    m_user.rightClick(Spot{Spot::Kind::EndOfText, box});
-    m_user.click(Spot{Spot::Kind::ContextItem, box, static_cast<std::size_t>(action)});
+    // The right button (or a long press) moves the focus but leaves the cursor and the
+    // selection as they were.
+    const Spot entry{Spot::Kind::ContextItem, box, static_cast<std::size_t>(action)};
+    if (byTouch) {
+        m_user.longPress(Spot{Spot::Kind::EndOfText, box});
+        m_user.tap(entry);
+    } else {
+        m_user.rightClick(Spot{Spot::Kind::EndOfText, box});
+        m_user.click(entry);
+    }
 }
 
 void Commands::commit(Control box, std::string_view text) {
     if (clickInto(box)) {
         m_user.commit(text);
+    }
+}
+
+void Commands::middleClick(Control box) {
+    const WindowState state = m_user.state();
+    if (!state.closed &&
+        (box == Control::Combo1 || state.boxes[static_cast<std::size_t>(box)].enabled)) {
+        m_user.middleClick(Spot{Spot::Kind::EndOfText, box});
     }
 }
 

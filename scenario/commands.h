@@ -51,8 +51,15 @@ public:
     // Right-clicks BOX, which leaves its cursor and selection as they were, and chooses
     // ACTION from its context menu, with TEXT put on the clipboard first where given.
     void edit(window::Control box, EditAction action, std::optional<std::string_view> text);
+    // The same with a finger: a long press on BOX and a tap on the entry.
+    void touchEdit(window::Control box, EditAction action, std::optional<std::string_view> text);
+    // A finger's tap on BOX at the end of its text, as a click there, or on a push button.
+    void tap(window::Control control);
     // Clicks into BOX at the end of its text and an input method commits TEXT there.
     void commit(window::Control box, std::string_view text);
+    // The middle button at the end of BOX's text, which pastes the text last selected with
+    // the mouse (see `User::middleClick`).
+    void middleClick(window::Control box);
     // TEXT dragged from elsewhere and dropped at the end of BOX's text.
     void drop(window::Control box, std::string_view text);
 
@@ -61,6 +68,8 @@ public:
 private:
     // A click at the end of BOX's text; false when the window is gone or the box disabled.
     bool clickInto(window::Control box);
+    void edit(window::Control box, EditAction action, std::optional<std::string_view> text,
+              bool byTouch);
     void withCtrl(const KeyStroke& key);
 
     User& m_user;

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
+#include "scenario/cursor_steps.h"
 #include "scenario/text.h"
 
 namespace scenario {
@@ -43,6 +45,35 @@ std::pair<Key, std::string> keyCode(const KeyStroke& key) {
     return {key.key, {}};
 }
 
+// The menus of the menu bar, each by its first item, in the order of the bar.
+std::vector<std::size_t> menuTitles() {
+    std::vector<std::size_t> titles;
+    for (std::size_t i = 0; i < layout::kMenuItems.size(); ++i) {
+        if (i == 0 || layout::kMenuItems[i].menu.name != layout::kMenuItems[i - 1].menu.name) {
+            titles.push_back(i);
+        }
+    }
+    return titles;
+}
+
+// The items of the menu that holds the item `any`.
+std::vector<std::size_t> itemsBeside(std::size_t any) {
+    std::vector<std::size_t> items;
+    for (std::size_t i = 0; i < layout::kMenuItems.size(); ++i) {
+        if (layout::kMenuItems[i].menu.name == layout::kMenuItems[any].menu.name) {
+            items.push_back(i);
+        }
+    }
+    return items;
+}
+
+// The place of `value` in `list`, stepped one place forwards or backwards, round the ends.
+std::size_t stepRound(const std::vector<std::size_t>& list, std::size_t value, bool forwards) {
+    const auto at =
+        static_cast<std::size_t>(std::find(list.begin(), list.end(), value) - list.begin());
+    return list[(at + (forwards ? 1 : list.size() - 1)) % list.size()];
+}
+
 }  // namespace
 
 bool HeadlessUser::isField(Control control) const {
@@ -58,9 +89,12 @@ HeadlessUser::Field& HeadlessUser::field(Control control) {
     Field& shown = m_fields[static_cast<std::size_t>(control)];
     const std::string& text = m_platform.state(control).text;
     if (shown.text != text) {
-        // Set by the program: the cursor at the end of the new text, nothing selected.
+        // Set by the program: the cursor at the end of the new text, nothing selected, and
+        // nothing to undo.
         shown.text = text;
         shown.cursor = shown.anchor = text.size();
+        shown.history.clear();
+        shown.undone = 0;
     }
     return shown;
 }
@@ -91,9 +125,7 @@ void HeadlessUser::tabFrom(bool backwards) {
     }
     moveFocus(order[index]);
     if (isField(order[index])) {
-        Field& landed = field(order[index]);
-        landed.anchor = 0;
-        landed.cursor = landed.text.size();
+        selectAll(field(order[index]));
     }
 }
 
@@ -115,10 +147,199 @@ void HeadlessUser::stepListEntry(Way way) {
 
 void HeadlessUser::insert(Control control, std::string_view text) {
     Field& edit = field(control);
-    const std::size_t from = std::min(edit.cursor, edit.anchor);
-    const std::size_t to = std::max(edit.cursor, edit.anchor);
-    edit.text.replace(from, to - from, text);
-    edit.cursor = edit.anchor = from + text.size();
+    removeSelectedText(edit);
+    insertAtCursor(edit, text);
+    m_platform.SetText(control, edit.text);
+}
+
+void HeadlessUser::addStep(Field& edit, Step step) {
+    edit.history.resize(edit.undone);
+    if (edit.separate && !edit.history.empty() &&
+        edit.history.back().kind != Step::Kind::Separator) {
+        const auto [start, end] = std::minmax(edit.cursor, edit.anchor);
+        edit.history.push_back(Step{Step::Kind::Separator, edit.cursor, {}, start, end});
+    }
+    edit.separate = false;
+    edit.history.push_back(std::move(step));
+    edit.undone = edit.history.size();
+}
+
+void HeadlessUser::removeSelectedText(Field& edit) {
+    const auto [start, end] = std::minmax(edit.cursor, edit.anchor);
+    if (start == end) {
+        return;
+    }
+    edit.separate = true;
+    addStep(edit, Step{Step::Kind::SetSelection, edit.cursor, {}, start, end});
+    std::vector<std::pair<std::size_t, std::string>> characters;
+    for (std::size_t at = start; at < end;) {
+        const std::size_t length = characterLength(std::string_view(edit.text).substr(at));
+        characters.emplace_back(at, edit.text.substr(at, length));
+        at += length;
+    }
+    if (edit.cursor == start) {
+        // The cursor at the selection's start: its steps put it back there when undone.
+        addStep(edit, Step{Step::Kind::DeleteSelection, start, characters.front().second});
+        const std::size_t first = characters.front().second.size();
+        for (std::size_t i = characters.size() - 1; i > 0; --i) {
+            addStep(edit, Step{Step::Kind::DeleteSelection, characters[i].first - first,
+                               characters[i].second});
+        }
+    } else {
+        for (std::size_t i = characters.size(); i > 0; --i) {
+            addStep(edit, Step{Step::Kind::RemoveSelection, characters[i - 1].first,
+                               characters[i - 1].second});
+        }
+    }
+    edit.text.erase(start, end - start);
+    edit.cursor = edit.anchor = start;
+}
+
+void HeadlessUser::insertAtCursor(Field& edit, std::string_view text) {
+    while (!text.empty()) {
+        const std::string character(text.substr(0, characterLength(text)));
+        addStep(edit, Step{Step::Kind::Insert, edit.cursor, character});
+        edit.text.insert(edit.cursor, character);
+        edit.cursor += character.size();
+        text.remove_prefix(character.size());
+    }
+    edit.anchor = edit.cursor;
+}
+
+void HeadlessUser::removeCharacter(Field& edit, bool before) {
+    if (before) {
+        // Backspace takes one character back, and its step puts the cursor after it.
+        const std::size_t from = previousCharacter(edit.text, edit.cursor);
+        if (from == edit.cursor) {
+            return;
+        }
+        addStep(edit, Step{Step::Kind::Remove, from, edit.text.substr(from, edit.cursor - from)});
+        edit.text.erase(from, edit.cursor - from);
+        edit.cursor = edit.anchor = from;
+        return;
+    }
+    // Delete takes the whole cluster after the cursor, a base character and its marks.
+    const std::size_t to = nextCluster(edit.text, edit.cursor);
+    for (std::size_t at = edit.cursor; at < to;) {
+        const std::size_t length = characterLength(std::string_view(edit.text).substr(at));
+        addStep(edit, Step{Step::Kind::Delete, edit.cursor, edit.text.substr(at, length)});
+        at += length;
+    }
+    edit.text.erase(edit.cursor, to - edit.cursor);
+    edit.anchor = edit.cursor;
+}
+
+void HeadlessUser::moveCursor(Field& edit, std::size_t to) {
+    if (to != edit.cursor) {
+        edit.separate = true;
+    }
+    edit.cursor = edit.anchor = to;
+}
+
+void HeadlessUser::selectAll(Field& edit) {
+    // From the start to the end, as the cursor moves: a move that ends a group of typing.
+    edit.cursor = edit.anchor = 0;
+    if (!edit.text.empty()) {
+        edit.separate = true;
+    }
+    edit.cursor = edit.text.size();
+}
+
+namespace {
+
+// The cursor and the selection a step puts back: the selection from `start` to `end`, its
+// other end away from the cursor.
+void restore(std::size_t& cursor, std::size_t& anchor, std::size_t at, std::size_t start,
+             std::size_t end) {
+    cursor = at;
+    anchor = start == end ? at : (at == start ? end : start);
+}
+
+}  // namespace
+
+void HeadlessUser::undo(Field& edit) {
+    using Kind = Step::Kind;
+    edit.separate = true;
+    if (edit.undone == 0) {
+        return;
+    }
+    edit.anchor = edit.cursor;
+    while (edit.undone > 0) {
+        const Step& step = edit.history[--edit.undone];
+        switch (step.kind) {
+            case Kind::Insert:
+                edit.text.erase(step.at, step.character.size());
+                edit.cursor = edit.anchor = step.at;
+                break;
+            case Kind::SetSelection:
+                restore(edit.cursor, edit.anchor, step.at, step.selectionStart, step.selectionEnd);
+                break;
+            case Kind::Remove:
+            case Kind::RemoveSelection:
+                edit.text.insert(step.at, step.character);
+                edit.cursor = edit.anchor = step.at + step.character.size();
+                break;
+            case Kind::Delete:
+            case Kind::DeleteSelection:
+                edit.text.insert(step.at, step.character);
+                edit.cursor = edit.anchor = step.at;
+                break;
+            case Kind::Separator: continue;
+        }
+        // A group ends where the steps before it are of another kind of typing, or where a
+        // removed selection follows a separate edit.
+        if (edit.undone > 0) {
+            const Kind next = edit.history[edit.undone - 1].kind;
+            if (next != step.kind && next < Kind::RemoveSelection &&
+                (step.kind < Kind::RemoveSelection || next == Kind::Separator)) {
+                break;
+            }
+        }
+    }
+}
+
+void HeadlessUser::redo(Field& edit) {
+    using Kind = Step::Kind;
+    if (edit.undone == edit.history.size()) {
+        return;
+    }
+    edit.anchor = edit.cursor;
+    while (edit.undone < edit.history.size()) {
+        const Step& step = edit.history[edit.undone++];
+        switch (step.kind) {
+            case Kind::Insert:
+                edit.text.insert(step.at, step.character);
+                edit.cursor = edit.anchor = step.at + step.character.size();
+                break;
+            case Kind::SetSelection:
+            case Kind::Separator:
+                restore(edit.cursor, edit.anchor, step.at, step.selectionStart, step.selectionEnd);
+                break;
+            case Kind::Remove:
+            case Kind::Delete:
+            case Kind::RemoveSelection:
+            case Kind::DeleteSelection:
+                edit.text.erase(step.at, step.character.size());
+                edit.cursor = edit.anchor = step.at;
+                break;
+        }
+        if (edit.undone < edit.history.size()) {
+            const Kind next = edit.history[edit.undone].kind;
+            if (next != step.kind && step.kind < Kind::RemoveSelection && next != Kind::Separator &&
+                (next < Kind::RemoveSelection || step.kind == Kind::Separator)) {
+                break;
+            }
+        }
+    }
+}
+
+void HeadlessUser::undoOrRedo(Control control, bool redoing) {
+    Field& edit = field(control);
+    if (redoing) {
+        redo(edit);
+    } else {
+        undo(edit);
+    }
     m_platform.SetText(control, edit.text);
 }
 
@@ -140,14 +361,21 @@ void HeadlessUser::keyPress(Control control, const KeyStroke& key) {
         case Key::Character:
             if (ctrl) {
                 if (key.text == "a") {
-                    edit.anchor = 0;
-                    edit.cursor = edit.text.size();
+                    selectAll(edit);
+                    if (!edit.text.empty()) {
+                        m_selected = edit.text;  // a selection from the keyboard too
+                    }
+                } else if (key.text == "z") {
+                    undoOrRedo(control, (key.modifiers & kShift) != 0);  // Ctrl+Shift+Z: redo
                 } else if (key.text == "c" && selected) {
                     runEditAction(control, EditAction::Copy);
                 } else if (key.text == "x" && selected) {
                     runEditAction(control, EditAction::Cut);
-                } else if (key.text == "v") {
+                } else if (key.text == "v" && (selected || !m_clipboard.empty())) {
+                    // A paste is an edit of its own, apart from the typing before and after.
+                    edit.separate = true;
                     insert(control, m_clipboard);
+                    edit.separate = true;
                 }
             } else if (!insertsNothing(key.text)) {
                 insert(control, key.text);
@@ -155,27 +383,27 @@ void HeadlessUser::keyPress(Control control, const KeyStroke& key) {
             break;
         case Key::Space: insert(control, " "); break;
         case Key::Backspace:
-            if (!selected) {
-                edit.anchor = previousCharacter(edit.text, edit.cursor);
-            }
-            removeSelection(control);
-            break;
         case Key::Delete:
-            if (!selected) {
-                edit.anchor = nextCharacter(edit.text, edit.cursor);
+            if (selected) {
+                removeSelection(control);
+            } else {
+                removeCharacter(edit, key.key == Key::Backspace);
+                m_platform.SetText(control, edit.text);
             }
-            removeSelection(control);
             break;
-        case Key::Home: edit.cursor = edit.anchor = 0; break;
-        case Key::End: edit.cursor = edit.anchor = edit.text.size(); break;
+        case Key::Home: moveCursor(edit, 0); break;
+        case Key::End: moveCursor(edit, edit.text.size()); break;
         case Key::Left:
-            edit.cursor = edit.anchor = selected ? std::min(edit.cursor, edit.anchor)
-                                                 : previousCharacter(edit.text, edit.cursor);
+        case Key::Right: {
+            // A step back in the text's order points left where the text runs left to right.
+            const bool back = (key.key == Key::Left) != runsRightToLeft(edit.text);
+            const std::size_t to = back ? previousCluster(edit.text, edit.cursor)
+                                        : nextCluster(edit.text, edit.cursor);
+            moveCursor(edit, !selected              ? to
+                             : key.key == Key::Left ? std::min(edit.cursor, edit.anchor)
+                                                    : std::max(edit.cursor, edit.anchor));
             break;
-        case Key::Right:
-            edit.cursor = edit.anchor = selected ? std::max(edit.cursor, edit.anchor)
-                                                 : nextCharacter(edit.text, edit.cursor);
-            break;
+        }
         case Key::Up:
         case Key::PageUp:
             if (control == Control::Combo1) {
@@ -195,8 +423,78 @@ void HeadlessUser::keyPress(Control control, const KeyStroke& key) {
             break;
         case Key::Tab: tabFrom((key.modifiers & kShift) != 0); break;
         case Key::Escape:
-        case Key::Ctrl: break;
+        case Key::Ctrl:
+        case Key::F10:
+        case Key::Alt: break;
     }
+}
+
+void HeadlessUser::openMenuByKey(std::size_t menu, bool highlightFirst) {
+    m_popup = Popup::Menu;
+    m_openMenu = menu;
+    m_menuItem = highlightFirst ? std::optional(itemsBeside(menu).front()) : std::nullopt;
+}
+
+bool HeadlessUser::menuBarKey(const KeyStroke& key) {
+    const std::vector<std::size_t> titles = menuTitles();
+    m_altAlone = key.key == Key::Alt && m_popup == Popup::None;
+    if (key.key == Key::F10 && key.modifiers == kNoModifier &&
+        (m_popup == Popup::None || m_popup == Popup::Menu)) {
+        if (m_popup == Popup::None) {
+            m_menuBarHasKeys = true;
+            openMenuByKey(titles.front(), false);
+        }
+        return true;
+    }
+    if (m_popup == Popup::Menu) {
+        const std::vector<std::size_t> items = itemsBeside(m_openMenu);
+        switch (key.key) {
+            case Key::Down:
+            case Key::Up:
+                m_menuItem = m_menuItem ? stepRound(items, *m_menuItem, key.key == Key::Down)
+                                        : (key.key == Key::Down ? items.front() : items.back());
+                break;
+            case Key::Right:
+            case Key::Left:
+                openMenuByKey(
+                    stepRound(titles, itemsBeside(m_openMenu).front(), key.key == Key::Right),
+                    true);
+                break;
+            case Key::Return:
+                if (m_menuItem) {
+                    const auto item = layout::kMenuItems[*m_menuItem].item;
+                    m_popup = Popup::None;
+                    m_menuBarHasKeys = false;
+                    m_menuItem.reset();
+                    clickMenuItem(m_form, item);
+                }
+                break;
+            case Key::Escape:
+                m_popup = Popup::None;
+                m_menuItem.reset();
+                m_openMenu = itemsBeside(m_openMenu).front();
+                break;
+            default: break;  // the open menu holds the keyboard: no control sees the key
+        }
+        return true;
+    }
+    if (!m_menuBarHasKeys) {
+        return false;
+    }
+    switch (key.key) {
+        case Key::Right:
+        case Key::Left: m_openMenu = stepRound(titles, m_openMenu, key.key == Key::Right); break;
+        case Key::Down:
+        case Key::Up:
+        case Key::Return: openMenuByKey(m_openMenu, true); break;
+        case Key::Escape:
+            // The bar lets the keyboard go: the focus is back where it was, and the key's
+            // release reaches the control there.
+            m_menuBarHasKeys = false;
+            return false;
+        default: break;
+    }
+    return true;
 }
 
 bool HeadlessUser::offers(Control control, EditAction action) {
@@ -210,8 +508,8 @@ bool HeadlessUser::offers(Control control, EditAction action) {
         case EditAction::SelectAll:
             return !edit.text.empty() && !(std::min(edit.cursor, edit.anchor) == 0 &&
                                            std::max(edit.cursor, edit.anchor) == edit.text.size());
-        case EditAction::Undo:
-        case EditAction::Redo: return false;
+        case EditAction::Undo: return edit.undone > 0;
+        case EditAction::Redo: return edit.undone < edit.history.size();
     }
     return false;
 }
@@ -227,14 +525,18 @@ void HeadlessUser::runEditAction(Control control, EditAction action) {
             m_clipboard = edit.text.substr(from, to - from);
             removeSelection(control);
             break;
-        case EditAction::Paste: insert(control, m_clipboard); break;
-        case EditAction::Delete: removeSelection(control); break;
-        case EditAction::SelectAll:
-            edit.anchor = 0;
-            edit.cursor = edit.text.size();
-            return;
+        case EditAction::Paste:
+            edit.separate = true;
+            insert(control, m_clipboard);
+            edit.separate = true;
+            break;
+        case EditAction::Delete:
+            removeSelection(control);
+            edit.separate = true;
+            break;
+        case EditAction::SelectAll: selectAll(edit); return;
         case EditAction::Undo:
-        case EditAction::Redo: return;
+        case EditAction::Redo: undoOrRedo(control, action == EditAction::Redo); break;
     }
     changedWithoutKey(control, before);
 }
@@ -254,6 +556,9 @@ void HeadlessUser::press(const KeyStroke& key) {
         } else if (key.key == Key::Space) {
             m_okDown = true;
         }
+        return;
+    }
+    if (menuBarKey(key)) {
         return;
     }
     m_pressed.insert(keyCode(key));
@@ -282,9 +587,17 @@ void HeadlessUser::release(const KeyStroke& key) {
         }
         return;
     }
+    const bool pressedHere = m_pressed.erase(keyCode(key)) != 0;
+    if (key.key == Key::Alt && std::exchange(m_altAlone, false) && m_popup == Popup::None) {
+        // Alt let go alone: the bar takes the keyboard, or gives it back; the release is
+        // the bar's.
+        m_menuBarHasKeys = !m_menuBarHasKeys;
+        m_openMenu = menuTitles().front();
+        return;
+    }
     // A key that went down elsewhere (in a message box that it closed) is no key of this
-    // window: its release runs nothing.
-    if (m_pressed.erase(keyCode(key)) == 0) {
+    // window: its release runs nothing; nor does one that comes up in the menu bar.
+    if (!pressedHere || m_menuBarHasKeys || m_popup == Popup::Menu) {
         return;
     }
     const Control focus = m_platform.focus();
@@ -317,13 +630,15 @@ void HeadlessUser::click(const Spot& spot) {
         return;  // the rest of the program takes no input while the box is open
     }
     const Popup popup = std::exchange(m_popup, Popup::None);
+    m_menuBarHasKeys = false;  // a click takes the keyboard out of the menu bar
+    m_menuItem.reset();
     switch (spot.kind) {
         case Spot::Kind::EndOfText:
         case Spot::Kind::TopOfField:
             if (popup == Popup::None && enabled(spot.control)) {
                 moveFocus(spot.control);
                 Field& edit = field(spot.control);
-                edit.cursor = edit.anchor = edit.text.size();
+                moveCursor(edit, edit.text.size());
             }
             break;
         case Spot::Kind::Button:
@@ -377,15 +692,35 @@ void HeadlessUser::tripleClick(const Spot& spot) {
     if (!m_platform.closed() && !m_platform.openMessage() && isField(spot.control) &&
         m_platform.focus() == spot.control) {
         Field& edit = field(spot.control);
-        edit.anchor = 0;
-        edit.cursor = edit.text.size();
+        selectAll(edit);
+        if (!edit.text.empty()) {
+            m_selected = edit.text;
+        }
     }
+}
+
+void HeadlessUser::middleClick(const Spot& spot) {
+    if (m_platform.closed() || m_platform.openMessage()) {
+        return;
+    }
+    m_menuBarHasKeys = false;
+    if (std::exchange(m_popup, Popup::None) != Popup::None || !isField(spot.control) ||
+        !enabled(spot.control)) {
+        return;  // a press outside an open popup closes it, and only that
+    }
+    moveFocus(spot.control);
+    Field& edit = field(spot.control);
+    moveCursor(edit, edit.text.size());
+    const std::string before = edit.text;
+    insert(spot.control, m_selected);
+    changedWithoutKey(spot.control, before);
 }
 
 void HeadlessUser::rightClick(const Spot& spot) {
     if (m_platform.closed() || m_platform.openMessage()) {
         return;
     }
+    m_menuBarHasKeys = false;
     if (m_popup != Popup::None) {
         m_popup = Popup::None;  // a click outside an open popup closes it, and only that
         return;
@@ -414,7 +749,7 @@ void HeadlessUser::drop(const Spot& spot, std::string_view text) {
     }
     const std::string before = m_platform.GetText(spot.control);
     Field& edit = field(spot.control);
-    edit.cursor = edit.anchor = edit.text.size();
+    moveCursor(edit, edit.text.size());
     insert(spot.control, text);
     changedWithoutKey(spot.control, before);
 }
@@ -446,6 +781,9 @@ WindowState HeadlessUser::state() {
     state.combo1 = m_platform.state(Control::Combo1).text;
     state.label2 = m_platform.state(Control::Label2).text;
     state.focus = m_platform.focus();
+    if (m_menuBarHasKeys && m_popup != Popup::Menu) {
+        state.focus.reset();  // the menu bar holds the keyboard
+    }
     state.messages = m_platform.messages();
     state.open = m_platform.openMessage();
     state.closed = m_platform.closed();

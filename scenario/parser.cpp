@@ -113,7 +113,7 @@ void takesNothingMore(std::string_view command, std::string_view line) {
 }
 
 // The keys a story can name, each by the name Qt and the X server give it.
-constexpr std::array<std::pair<std::string_view, Key>, 15> kKeyNames{{
+constexpr std::array<std::pair<std::string_view, Key>, 17> kKeyNames{{
     {"Return", Key::Return},
     {"Escape", Key::Escape},
     {"Space", Key::Space},
@@ -129,10 +129,13 @@ constexpr std::array<std::pair<std::string_view, Key>, 15> kKeyNames{{
     {"PageUp", Key::PageUp},
     {"PageDown", Key::PageDown},
     {"Ctrl", Key::Ctrl},
+    {"F10", Key::F10},
+    {"Alt", Key::Alt},
 }};
 
-// "NAME", "shift+Tab", or "ctrl+LETTER" for the editing shortcuts of a text field (a, c, v,
-// x); a single character names the key that types it.
+// "NAME", "shift+Tab", "ctrl+LETTER" for the editing shortcuts of a text field (a, c, v, x,
+// z) or "ctrl+shift+z", the redo that every desktop's text field takes (Ctrl+Y is redo under
+// the Windows keys only); a single character names the key that types it.
 KeyStroke keyNamed(std::string_view name) {
     KeyStroke key;
     if (name == "shift+Tab") {
@@ -141,9 +144,14 @@ KeyStroke keyNamed(std::string_view name) {
         return key;
     }
     if (name.size() == 6 && name.substr(0, 5) == "ctrl+" &&
-        std::string_view("acvx").find(name[5]) != std::string_view::npos) {
+        std::string_view("acvxz").find(name[5]) != std::string_view::npos) {
         key.text = std::string(name.substr(5));
         key.modifiers = kCtrl;
+        return key;
+    }
+    if (name == "ctrl+shift+z") {
+        key.text = "z";
+        key.modifiers = kCtrl | kShift;
         return key;
     }
     for (const auto& [known, value] : kKeyNames) {
@@ -163,7 +171,9 @@ KeyStroke keyNamed(std::string_view name) {
     throw Malformed{"no key named " + quoted(name)};
 }
 
-constexpr std::array<std::pair<std::string_view, EditAction>, 5> kEditActions{{
+constexpr std::array<std::pair<std::string_view, EditAction>, 7> kEditActions{{
+    {"Undo", EditAction::Undo},
+    {"Redo", EditAction::Redo},
     {"Cut", EditAction::Cut},
     {"Copy", EditAction::Copy},
     {"Paste", EditAction::Paste},
@@ -191,6 +201,8 @@ public:
             choose(rest);
         } else if (command == "click") {
             click(rest);
+        } else if (command == "tap") {
+            tap(rest);
         } else if (command == "open") {
             open(rest);
         } else if (command == "press" || command == "down" || command == "up") {
@@ -214,7 +226,8 @@ private:
     static bool isBoxCommand(std::string_view command) {
         return command == "type" || command == "set" || command == "paste" ||
                command == "backspace" || command == "key" || command == "enter" ||
-               command == "focus" || command == "commit" || command == "drop" || command == "menu";
+               command == "focus" || command == "commit" || command == "drop" ||
+               command == "menu" || command == "longpress" || command == "middleclick";
     }
 
     // "COMMAND BOX [TEXT]": the commands into a box.
@@ -231,8 +244,8 @@ private:
             m_commands.commit(box, text);
         } else if (command == "drop") {
             m_commands.drop(box, text);
-        } else if (command == "menu") {
-            menu(box, text);
+        } else if (command == "menu" || command == "longpress") {
+            menu(command, box, text);
         } else if (command == "backspace") {
             m_commands.backspace(box, repeatCount(text));
         } else {
@@ -241,6 +254,8 @@ private:
             }
             if (command == "key") {
                 m_commands.key(box);
+            } else if (command == "middleclick") {
+                m_commands.middleClick(box);
             } else if (command == "enter") {
                 m_commands.enter(box);
             } else {
@@ -324,20 +339,41 @@ private:
     }
 
     // "menu BOX ACTION [TEXT]": ACTION from the box's context menu; a Paste pastes TEXT, or
-    // without it what the clipboard holds.
-    void menu(Control box, std::string_view rest) {
+    // without it what the clipboard holds. "longpress BOX ACTION [TEXT]": the same by touch.
+    void menu(std::string_view command, Control box, std::string_view rest) {
         const auto [name, text] = splitWord(rest);
+        const std::string prefix = std::string(command) + ": ";
         for (const auto& [known, action] : kEditActions) {
             if (known == name) {
                 if (action != EditAction::Paste && name.size() != rest.size()) {
-                    throw Malformed{"menu: only Paste takes a text"};
+                    throw Malformed{prefix + "only Paste takes a text"};
                 }
-                m_commands.edit(box, action,
-                                name.size() != rest.size() ? std::optional(text) : std::nullopt);
+                const auto given = name.size() != rest.size() ? std::optional(text) : std::nullopt;
+                if (command == "menu") {
+                    m_commands.edit(box, action, given);
+                } else {
+                    m_commands.touchEdit(box, action, given);
+                }
                 return;
             }
         }
-        throw Malformed{"menu: no entry named " + quoted(name)};
+        throw Malformed{prefix + "no entry named " + quoted(name)};
+    }
+
+    // "tap NAME": a finger's tap on a box, at the end of its text, or on a push button.
+    void tap(std::string_view name) {
+        for (const auto& control : layout::kControls) {
+            const Control named = control.control;
+            const bool tappable = named == Control::Text1 || named == Control::Text2 ||
+                                  named == Control::Text3 || named == Control::Combo1 ||
+                                  named == Control::Command1 || named == Control::Command2 ||
+                                  named == Control::Command3;
+            if (tappable && controlName(named) == name) {
+                m_commands.tap(named);
+                return;
+            }
+        }
+        throw Malformed{"nothing to tap named " + quoted(name)};
     }
 
     // "expect KEY VALUE": the key's JSON is VALUE, or, for a text, the JSON string of VALUE.

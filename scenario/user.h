@@ -31,6 +31,8 @@ enum class Key {
     PageUp,
     PageDown,
     Ctrl,  // the Ctrl key itself, pressed before and released after a Ctrl shortcut
+    F10,   // the key that takes the keyboard into the menu bar
+    Alt,   // the Alt key pressed and let go alone
 };
 
 // The modifier keys held down while a key goes down or up.
@@ -89,6 +91,18 @@ public:
     virtual void tripleClick(const Spot& spot) = 0;
     // The right button at the spot: a text field opens its context menu.
     virtual void rightClick(const Spot& spot) = 0;
+    // The middle button at the spot, which pastes the text last selected with the mouse in
+    // a field of the window (the primary selection) where the spot is in a field. Where the
+    // window system keeps a primary selection (X), the toolkit pastes it; where it keeps none
+    // (the offscreen platform, Windows, the page), the player gets that text there as the
+    // user of such a system does: the button, and the text put in without a key, as an input
+    // method puts it.
+    virtual void middleClick(const Spot& spot) = 0;
+    // A finger's tap at the spot, and a finger held there a while. A window with no touch
+    // screen of its own takes them as the desktop takes a touch screen's, as its mouse: a
+    // click and a right click.
+    virtual void tap(const Spot& spot) { click(spot); }
+    virtual void longPress(const Spot& spot) { rightClick(spot); }
     // The wheel turned one step at the spot.
     virtual void wheel(const Spot& spot, Way way) = 0;
     // TEXT dragged from another program and dropped at the spot.

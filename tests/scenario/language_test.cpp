@@ -11,6 +11,7 @@
 #include "scenario/player_program.h"
 #include "scenario/state_json.h"
 #include "scenario/user.h"
+#include "window/window_platform.h"
 
 namespace {
 
@@ -124,6 +125,7 @@ TEST(Play, ExpandsRepeatsAndStopsAtAMalformedLine) {
         void click(const scenario::Spot&) override {}
         void tripleClick(const scenario::Spot&) override {}
         void rightClick(const scenario::Spot&) override {}
+        void middleClick(const scenario::Spot&) override {}
         void wheel(const scenario::Spot&, scenario::Way) override {}
         void drop(const scenario::Spot&, std::string_view) override {}
         void setClipboard(std::string_view) override {}
@@ -149,6 +151,97 @@ TEST(Play, ExpandsRepeatsAndStopsAtAMalformedLine) {
     EXPECT_EQ(errors.str(), "p: line 3: a repeat makes the line too long\n");
     EXPECT_EQ(output.str(), "");
 }
+
+// A user that writes down each primitive action it is given, to see what a command asks of
+// every player.
+class ActionLog final : public scenario::User {
+public:
+    void press(const scenario::KeyStroke& key) override { note("press", key); }
+    void release(const scenario::KeyStroke& key) override { note("release", key); }
+    void commit(std::string_view text) override { m_log += "commit " + std::string(text) + ";"; }
+    void click(const scenario::Spot& spot) override { note("click", spot); }
+    void tripleClick(const scenario::Spot& spot) override { note("tripleClick", spot); }
+    void rightClick(const scenario::Spot& spot) override { note("rightClick", spot); }
+    void middleClick(const scenario::Spot& spot) override { note("middleClick", spot); }
+    void tap(const scenario::Spot& spot) override { note("tap", spot); }
+    void longPress(const scenario::Spot& spot) override { note("longPress", spot); }
+    void wheel(const scenario::Spot& spot, scenario::Way) override { note("wheel", spot); }
+    void drop(const scenario::Spot& spot, std::string_view) override { note("drop", spot); }
+    void setClipboard(std::string_view text) override {
+        m_log += "clipboard " + std::string(text) + ";";
+    }
+    void closeFrame(scenario::Frame) override { m_log += "close;"; }
+    scenario::WindowState state() override {
+        scenario::WindowState state;
+        state.boxes[0].enabled = true;
+        return state;
+    }
+    const std::string& log() const { return m_log; }
+
+private:
+    void note(const char* action, const scenario::KeyStroke& key) {
+        m_log += std::string(action) + " " + std::to_string(static_cast<int>(key.key)) + "/" +
+                 std::to_string(key.modifiers) + key.text + ";";
+    }
+    void note(const char* action, const scenario::Spot& spot) {
+        m_log += std::string(action) + " " + std::to_string(static_cast<int>(spot.kind)) + "/" +
+                 std::string(window::controlName(spot.control)) + "/" + std::to_string(spot.index) +
+                 ";";
+    }
+    std::string m_log;
+};
+
+struct CommandCase {
+    const char* name;
+    const char* line;
+    const char* actions;  // what the user is asked to do, for a line that reads
+    const char* error;    // or why the line is malformed
+};
+void PrintTo(const CommandCase& c, std::ostream* os) {
+    *os << c.name << ": " << c.line;
+}
+
+class Commands : public ::testing::TestWithParam<CommandCase> {};
+
+TEST_P(Commands, AskTheUserForTheirPrimitiveActions) {
+    ActionLog user;
+    std::ostringstream output;
+    std::ostringstream errors;
+    const int status = scenario::play("p", GetParam().line, output, errors, user);
+    if (GetParam().error[0] == '\0') {
+        EXPECT_EQ(status, 0) << errors.str();
+        EXPECT_EQ(user.log(), GetParam().actions);
+    } else {
+        EXPECT_EQ(status, 2);
+        EXPECT_EQ(errors.str(), std::string("p: line 1: ") + GetParam().error + "\n");
+    }
+}
+
+// Keys by number: Ctrl 15, F10 16, Alt 17, Escape 2; modifiers Shift 1, Ctrl 2. Spots by
+// number: EndOfText 0, Button 2, ContextItem 7.
+INSTANTIATE_TEST_SUITE_P(
+    Lines, Commands,
+    ::testing::Values(
+        CommandCase{"f10", "press F10", "press 16/0;release 16/0;", ""},
+        CommandCase{"alt", "down Alt", "press 17/0;", ""},
+        CommandCase{"undo", "press ctrl+z", "press 15/2;press 0/2z;release 0/2z;release 15/0;", ""},
+        CommandCase{"redo", "press ctrl+shift+z",
+                    "press 15/2;press 0/3z;release 0/3z;release 15/0;", ""},
+        CommandCase{"no_ctrl_y", "press ctrl+y", "", "no key named \"ctrl+y\""},
+        CommandCase{"menu_undo", "menu Text1 Undo", "rightClick 0/Text1/0;click 7/Text1/0;", ""},
+        CommandCase{"long_press_paste", "longpress Combo1 Paste 5",
+                    "clipboard 5;longPress 0/Combo1/0;tap 7/Combo1/4;", ""},
+        CommandCase{"long_press_text", "longpress Text1 Copy 5", "",
+                    "longpress: only Paste takes a text"},
+        CommandCase{"long_press_entry", "longpress Text1 Undoo", "",
+                    "longpress: no entry named \"Undoo\""},
+        CommandCase{"tap_box", "tap Text1", "tap 0/Text1/0;", ""},
+        CommandCase{"tap_button", "tap Command3", "tap 2/Command3/0;", ""},
+        CommandCase{"tap_label", "tap Label2", "", "nothing to tap named \"Label2\""},
+        CommandCase{"middle_click", "middleclick Text1", "middleClick 0/Text1/0;", ""},
+        CommandCase{"middle_click_text", "middleclick Text1 5", "",
+                    "middleclick takes only a box"}),
+    [](const auto& test) { return std::string(test.param.name); });
 
 // A player's command line and story, as every player's main reads them: the play and an
 // option of the player's own here only write what they were given.

@@ -9,6 +9,18 @@ cmake_minimum_required(VERSION 3.25)
 get_filename_component(directory ${SCENARIO} DIRECTORY)
 get_filename_component(name ${SCENARIO} NAME_WE)
 
+# A story whose behaviour the page does not have says so in a line "# not on the page: REASON",
+# and the browser player leaves it unplayed; its test reports itself skipped, with the reason.
+if(RUNNER MATCHES "browser-script")
+  file(STRINGS ${SCENARIO} lacking REGEX "^# not on the page: ")
+  if(lacking)
+    list(GET lacking 0 reason)
+    string(REPLACE "# not on the page: " "" reason "${reason}")
+    message("${name}: not played on the page: ${reason}")
+    return()
+  endif()
+endif()
+
 function(expand_repeats variable)
   set(text "${${variable}}")
   while(text MATCHES "@repeat ([0-9]+) ([^@]*)@")

@@ -95,6 +95,7 @@ bool insertsNothing(std::string_view character) {
 // The modifier bits of the DevTools protocol's key and mouse events.
 constexpr int kControl = 2;
 constexpr int kShift = 8;
+constexpr int kAlt = 1;
 
 // A key as the browser names it: its key value, its place on the keyboard, its Windows key
 // code, and the text it types as it goes down.
@@ -141,6 +142,8 @@ BrowserKey browserKey(const KeyStroke& stroke) {
         case Key::PageUp: return {"PageUp", "PageUp", 33, ""};
         case Key::PageDown: return {"PageDown", "PageDown", 34, ""};
         case Key::Ctrl: return {"Control", "ControlLeft", 17, ""};
+        case Key::F10: return {"F10", "F10", 121, ""};
+        case Key::Alt: return {"Alt", "AltLeft", 18, ""};
     }
     return {"Unidentified", "", 0, ""};
 }
@@ -500,6 +503,9 @@ void BrowserUser::key(bool down, const KeyStroke& stroke) {
     if ((stroke.modifiers & scenario::kShift) != 0) {
         modifiers |= kShift;
     }
+    if (stroke.key == Key::Alt && down) {
+        modifiers |= kAlt;
+    }
     std::string json = std::string(R"({"op":)") + (down ? "\"keyDown\"" : "\"keyUp\"") +
                        R"(,"keyHex":)" + quoted(toHex(key.key)) + R"(,"code":)" + quoted(key.code) +
                        R"(,"keyCode":)" + std::to_string(key.keyCode) + R"(,"modifiers":)" +
@@ -513,6 +519,29 @@ void BrowserUser::key(bool down, const KeyStroke& stroke) {
 void BrowserUser::press(const KeyStroke& stroke) {
     if (!closed()) {
         key(true, stroke);
+        if (stroke.key == Key::Character && stroke.text == "a" &&
+            (stroke.modifiers & scenario::kCtrl) != 0) {
+            noteWholeTextSelected();  // Ctrl+A selects from the keyboard
+        }
+    }
+}
+
+void BrowserUser::noteWholeTextSelected() {
+    const scenario::WindowState shown = state();
+    if (!shown.focus || shown.open) {
+        return;
+    }
+    const window::Control focus = *shown.focus;
+    const bool field = focus == window::Control::Text1 || focus == window::Control::Text2 ||
+                       focus == window::Control::Text3 || focus == window::Control::Combo1;
+    if (!field) {
+        return;
+    }
+    const std::string& text = focus == window::Control::Combo1
+                                  ? shown.combo1
+                                  : shown.boxes[static_cast<std::size_t>(focus)].text;
+    if (!text.empty()) {
+        m_selected = text;
     }
 }
 
@@ -594,6 +623,19 @@ void BrowserUser::tripleClick(const Spot& spot) {
     }
     if (const auto at = pointOf(spot, "triple click")) {
         clicks(*at, "left", 3);
+        noteWholeTextSelected();  // three clicks select the field's whole text
+    }
+}
+
+void BrowserUser::middleClick(const Spot& spot) {
+    if (closed()) {
+        return;
+    }
+    // The page keeps no primary selection: the user clicks where the text goes and puts it
+    // in without a key.
+    click(spot);
+    if (!m_selected.empty() && state().focus == spot.control) {
+        commit(m_selected);
     }
 }
 

@@ -74,6 +74,7 @@ public:
     void click(const scenario::Spot& spot) override;
     void tripleClick(const scenario::Spot& spot) override;
     void rightClick(const scenario::Spot& spot) override;
+    void middleClick(const scenario::Spot& spot) override;
     void wheel(const scenario::Spot& spot, scenario::Way way) override;
     void drop(const scenario::Spot& spot, std::string_view text) override;
     void setClipboard(std::string_view text) override;
@@ -126,6 +127,8 @@ private:
     bool cursorAtTheEnd(window::Control box);
     // Sends an input and notes the message box that it leaves open, if that is a new one.
     void input(const std::string& json);
+    // Notes the whole text of the field with the focus as the text last selected.
+    void noteWholeTextSelected();
 
     Driver& m_driver;
     std::vector<std::string> m_messages;
@@ -135,6 +138,9 @@ private:
     scenario::WindowState m_last;
     bool m_closed = false;
     std::optional<std::string> m_missed;
+    // The text last selected with the mouse in a field, which a middle click pastes: the page
+    // has no primary selection of its own.
+    std::string m_selected;
 };
 
 }  // namespace web_player

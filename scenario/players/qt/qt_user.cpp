@@ -105,6 +105,8 @@ std::pair<int, QString> codeAndText(const KeyStroke& key) {
         case Key::PageUp: return {Qt::Key_PageUp, {}};
         case Key::PageDown: return {Qt::Key_PageDown, {}};
         case Key::Ctrl: return {Qt::Key_Control, {}};
+        case Key::F10: return {Qt::Key_F10, {}};
+        case Key::Alt: return {Qt::Key_Alt, {}};
     }
     return {Qt::Key_unknown, {}};
 }
@@ -197,6 +199,11 @@ void QtUser::key(QEvent::Type type, const KeyStroke& stroke) {
     if (stroke.key == Key::Ctrl && type == QEvent::KeyRelease) {
         modifiers = Qt::NoModifier;
     }
+    if (stroke.key == Key::Alt) {
+        // As X reports a modifier key: the modifiers held before it as it goes down, and
+        // itself among them as it comes up.
+        modifiers = type == QEvent::KeyPress ? Qt::NoModifier : Qt::AltModifier;
+    }
     QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::SynchronousDelivery>(
         window, type, code, modifiers, text);
 }
@@ -206,6 +213,7 @@ void QtUser::press(const KeyStroke& stroke) {
     run([this, stroke, &boxOpen] {
         boxOpen = openMessageBox() != nullptr;
         key(QEvent::KeyPress, stroke);
+        noteSelection(stroke);
     });
     // The access key of the box's OK button clicks it with a short animation, after which
     // the box closes: the user waits for that.
@@ -214,6 +222,20 @@ void QtUser::press(const KeyStroke& stroke) {
                            (stroke.text == "o" || stroke.text == "O");
     for (int waited = 0; boxOpen && accessKey && waited < 2000 && state().open; waited += 5) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+void QtUser::noteSelection(const KeyStroke& stroke) {
+    // Ctrl+A selects from the keyboard what a middle click then pastes.
+    if (stroke.key != Key::Character || stroke.text != "a" ||
+        (stroke.modifiers & scenario::kCtrl) == 0 || openMessageBox() != nullptr) {
+        return;
+    }
+    for (const Control box : {Control::Text1, Control::Text2, Control::Text3, Control::Combo1}) {
+        const QLineEdit& edit = fieldOf(m_platform, box);
+        if (edit.hasFocus() && edit.hasSelectedText()) {
+            m_selected = edit.selectedText();
+        }
     }
 }
 
@@ -444,6 +466,9 @@ void QtUser::tripleClick(const Spot& spot) {
             mouseClicks(*target, Qt::LeftButton, 3);
             const QLineEdit& edit = fieldOf(m_platform, spot.control);
             if (!edit.hasFocus() || edit.selectedText() == edit.text()) {
+                if (edit.hasFocus() && edit.hasSelectedText()) {
+                    m_selected = edit.selectedText();
+                }
                 return;
             }
         }
@@ -454,6 +479,40 @@ void QtUser::rightClick(const Spot& spot) {
     run([this, spot] {
         if (const auto target = targetOf(spot)) {
             mouseClicks(*target, Qt::RightButton, 1);
+        }
+    });
+}
+
+void QtUser::middleClick(const Spot& spot) {
+    run([this, spot] {
+        const auto target = targetOf(spot);
+        if (!target) {
+            return;
+        }
+        // The user finds where the end of the text is drawn, as for a click there (the end
+        // of a text that runs right to left is not at the right edge), and presses the middle
+        // button where the cursor then stands.
+        mouseClicks(*target, Qt::LeftButton, 1);
+        clickAtTheEnd(spot.control, *target);
+        Target atTheEnd = *target;
+        const QLineEdit& edit = fieldOf(m_platform, spot.control);
+        if (edit.hasFocus()) {
+            const QRectF cursor = edit.inputMethodQuery(Qt::ImCursorRectangle).toRectF();
+            const QPointF shift(cursor.center().x() - (edit.width() - 3), 0);
+            atTheEnd.local += shift;
+            atTheEnd.global += shift;
+        }
+        mouseClicks(atTheEnd, Qt::MiddleButton, 1);
+        // Without a primary selection the toolkit pastes nothing: the text comes as an input
+        // method's commit into the field the button has just given the focus to.
+        QObject* focus = QGuiApplication::focusObject();
+        if (!QApplication::clipboard()->supportsSelection() && !m_selected.isEmpty() &&
+            QApplication::activePopupWidget() == nullptr && openMessageBox() == nullptr &&
+            (focus == &fieldOf(m_platform, spot.control) ||
+             focus == &m_platform.widget(spot.control))) {
+            QInputMethodEvent event;
+            event.setCommitString(m_selected);
+            QCoreApplication::sendEvent(focus, &event);
         }
     });
 }

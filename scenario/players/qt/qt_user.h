@@ -44,6 +44,7 @@ public:
     void click(const scenario::Spot& spot) override;
     void tripleClick(const scenario::Spot& spot) override;
     void rightClick(const scenario::Spot& spot) override;
+    void middleClick(const scenario::Spot& spot) override;
     void wheel(const scenario::Spot& spot, scenario::Way way) override;
     void drop(const scenario::Spot& spot, std::string_view text) override;
     void setClipboard(std::string_view text) override;
@@ -70,6 +71,8 @@ private:
     // On the window's thread: where a spot is, if it is on the screen now.
     std::optional<Target> targetOf(const scenario::Spot& spot);
     void key(QEvent::Type type, const scenario::KeyStroke& key);
+    // After a key: the selection it made, noted for a middle click.
+    void noteSelection(const scenario::KeyStroke& key);
     // A button pressed and released at the target; `clicks` of them in quick succession.
     void mouseClicks(const Target& target, Qt::MouseButton button, int clicks);
     void mouse(const Target& target, QEvent::Type type, Qt::MouseButton button,
@@ -87,6 +90,9 @@ private:
     // The time stamps of mouse events, in milliseconds: far apart between separate clicks,
     // so that the toolkit takes no two of them for a double click.
     unsigned long m_time = 1000;
+    // The text last selected with the mouse in a field: what a middle click pastes where the
+    // window system keeps no primary selection.
+    QString m_selected;
 };
 
 }  // namespace app_testing
