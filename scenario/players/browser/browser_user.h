@@ -83,8 +83,8 @@ public:
 
     // A finger's tap at the spot (what a click is on a phone), and a finger held there until
     // it is a long press (what a right click is): touch events, where the device has touch.
-    void tap(const scenario::Spot& spot);
-    void longPress(const scenario::Spot& spot);
+    void tap(const scenario::Spot& spot) override;
+    void longPress(const scenario::Spot& spot) override;
 
     // The action that reached nothing, once one has: what it was and where.
     const std::optional<std::string>& missed() const { return m_missed; }
