@@ -117,8 +117,8 @@ std::vector<Cents> turningPoints(Cents first, Cents last, std::vector<Cents> own
     return own;
 }
 
-// The cents of [from, to] that a run checks, in order: all of them, or with a stride, every
-// stride-th cent counted from `first` and the neighbours of every turning point.
+// The cents of [from, to] that a sampled run checks, in order: every stride-th cent counted
+// from the range's first, and those within kNeighbours of a turning point.
 std::vector<Cents> sampledCents(Cents first, Cents from, Cents to,
                                 const std::vector<Cents>& turning) {
     std::vector<Cents> cents;
