@@ -3,12 +3,20 @@
 // of its own on one thread, so that CTest spreads them over the cores it is given and never
 // runs more threads than it is told to. A test reports the first few amounts of its slice
 // that break a rule, by cent.
+//
+// With EVERY_CENT_STRIDE=N in the environment (N > 1), a run checks a spread sample of the same
+// cents instead: every Nth cent of each range, and the few cents either side of every place
+// where the arithmetic or the text changes course (each row's limit in the direction's own
+// terms, the small-excess limit, every power of ten, the ends of the range). The builds whose
+// arithmetic differs from the native one only in their libraries (the fused multiply-add, the
+// number text) run that sample; the native build runs every cent.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <iterator>
 #include <string>
 #include <string_view>
@@ -83,17 +91,80 @@ struct Findings {
 
 constexpr int kSlices = 8;
 
-// Runs `check(from, to, findings)` on slice `slice` of kSlices of [first, last].
+// How far apart the sampled cents are: 1 (every cent) unless EVERY_CENT_STRIDE says otherwise.
+Cents stride() {
+    static const Cents value = [] {
+        const char* const text = std::getenv("EVERY_CENT_STRIDE");
+        const long long parsed = text != nullptr ? std::atoll(text) : 1;
+        return parsed > 1 ? static_cast<Cents>(parsed) : Cents{1};
+    }();
+    return value;
+}
+
+// How many cents either side of a turning point a sampled run checks.
+constexpr Cents kNeighbours = 3;
+
+// The places where a direction's arithmetic or its text changes course, in the cents of the
+// amount it is given: the range's own ends and every power of ten (where the text grows a
+// digit or a thousands separator), of either sign, besides the direction's own.
+std::vector<Cents> turningPoints(Cents first, Cents last, std::vector<Cents> own) {
+    own.push_back(first);
+    own.push_back(last);
+    for (Cents power = 1; power <= last || -power >= first; power *= 10) {
+        own.push_back(power);
+        own.push_back(-power);
+    }
+    own.push_back(0);
+    return own;
+}
+
+// The cents of [from, to] that a sampled run checks, in order: every stride-th cent counted
+// from the range's first, and those within kNeighbours of a turning point.
+std::vector<Cents> sampledCents(Cents first, Cents from, Cents to,
+                                const std::vector<Cents>& turning) {
+    std::vector<Cents> cents;
+    const Cents step = stride();
+    for (Cents cent = from + (step - (from - first) % step) % step; cent <= to; cent += step) {
+        cents.push_back(cent);
+    }
+    for (const Cents point : turning) {
+        for (Cents cent = point - kNeighbours; cent <= point + kNeighbours; ++cent) {
+            if (cent >= from && cent <= to) {
+                cents.push_back(cent);
+            }
+        }
+    }
+    std::sort(cents.begin(), cents.end());
+    cents.erase(std::unique(cents.begin(), cents.end()), cents.end());
+    return cents;
+}
+
+// Calls `check(cent, findings)` for the cents of slice `slice` of kSlices of [first, last]
+// that this run checks (see stride()), in order; `turning` are the range's turning points.
 template <typename Check>
-Findings walk(Cents first, Cents last, int slice, Check check) {
+Findings walk(Cents first, Cents last, int slice, const std::vector<Cents>& turning, Check check) {
     const Cents share = (last - first + kSlices) / kSlices;
     const Cents from = first + share * slice;
     const Cents to = std::min(last, from + share - 1);
     Findings found;
-    if (from <= to) {
-        check(from, to, found);
+    if (from > to) {
+        return found;
+    }
+    if (stride() == 1) {
+        for (Cents cent = from; cent <= to; ++cent) {
+            check(cent, found);
+        }
+    } else {
+        for (const Cents cent : sampledCents(first, from, to, turning)) {
+            check(cent, found);
+        }
     }
     return found;
+}
+
+// Yuan, as in the table's constants, in cents.
+Cents centsOf(double yuanAmount) {
+    return static_cast<Cents>(std::llround(yuanAmount * 100));
 }
 
 void expectNone(const Findings& findings) {
@@ -156,35 +227,45 @@ Cents exactTax(Cents above) {
 // wage less that tax, so it rises by 1 or 0 cents. Every shown tax is moreover the exact tax
 // of the table rounded to cents.
 TEST_P(EveryCent, TaxableWageTaxRisesByAtMostACentAndAfterTaxIncomeNeverFalls) {
-    const auto deductionCents = static_cast<Cents>(deduction() * 100);
-    const Findings found =
-        walk(kLowestWage, kHighestWage, slice(), [&](Cents from, Cents to, Findings& out) {
-            // Each slice starts from the cent before it, so every cent meets its neighbour.
-            auto [previousTax, previousAfterTax] =
-                shownFor(yuan(from > kLowestWage ? from - 1 : from));
-            for (Cents wage = from; wage <= to; ++wage) {
-                const auto [tax, afterTax] = shownFor(yuan(wage));
-                if (tax == kNotShown || afterTax == kNotShown) {
-                    out.fail(wage, "shows no amounts");
-                    continue;
-                }
-                if (tax < previousTax || tax > previousTax + 1) {
-                    out.fail(wage, "the tax moves from " + showCents(previousTax) + " to " +
-                                       showCents(tax));
-                }
-                if (afterTax < previousAfterTax) {
-                    out.fail(wage, "the after-tax income falls from " +
-                                       showCents(previousAfterTax) + " to " + showCents(afterTax));
-                }
-                if (tax != exactTax(wage - deductionCents) || afterTax != wage - tax) {
-                    out.fail(wage, "the tax " + showCents(tax) + " is not the exact " +
-                                       showCents(exactTax(wage - deductionCents)));
-                }
-                previousTax = tax;
-                previousAfterTax = afterTax;
-            }
-        });
-    expectNone(found);
+    const Cents deductionCents = centsOf(deduction());
+    // Where the tax starts, and each row's upper limit.
+    std::vector<Cents> turning = {deductionCents};
+    for (const ExactRow& row : kExactTable) {
+        if (row.upperLimit != INT64_MAX) {
+            turning.push_back(deductionCents + row.upperLimit);
+        }
+    }
+    // Every cent meets the cent before it: the one checked just before, or, at the start of
+    // a slice or of a sampled cent, that cent worked out afresh (the lowest wage meets itself).
+    Cents previous = kLowestWage - 2;
+    std::pair<Cents, Cents> previousShown;
+    const auto check = [&](Cents wage, Findings& out) {
+        if (wage != previous + 1) {
+            previousShown = shownFor(yuan(wage > kLowestWage ? wage - 1 : wage));
+        }
+        previous = wage;
+        const auto [previousTax, previousAfterTax] = previousShown;
+        const auto [tax, afterTax] = shownFor(yuan(wage));
+        if (tax == kNotShown || afterTax == kNotShown) {
+            out.fail(wage, "shows no amounts");
+            return;
+        }
+        if (tax < previousTax || tax > previousTax + 1) {
+            out.fail(wage,
+                     "the tax moves from " + showCents(previousTax) + " to " + showCents(tax));
+        }
+        if (afterTax < previousAfterTax) {
+            out.fail(wage, "the after-tax income falls from " + showCents(previousAfterTax) +
+                               " to " + showCents(afterTax));
+        }
+        if (tax != exactTax(wage - deductionCents) || afterTax != wage - tax) {
+            out.fail(wage, "the tax " + showCents(tax) + " is not the exact " +
+                               showCents(exactTax(wage - deductionCents)));
+        }
+        previousShown = {tax, afterTax};
+    };
+    expectNone(walk(kLowestWage, kHighestWage, slice(),
+                    turningPoints(kLowestWage, kHighestWage, turning), check));
 }
 
 // For every cent of tax up to the tax on a taxable wage of 3,000,000.00: the taxable wage
@@ -197,26 +278,29 @@ TEST_P(EveryCent, TaxableWageTaxRisesByAtMostACentAndAfterTaxIncomeNeverFalls) {
 // the deduction standard changes, a tax of 1 or less shows ZeroText and no wage at all.)
 TEST_P(EveryCent, TaxDirectionsWageGivesBackTheTaxAndTheAfterTaxIncome) {
     const Cents highestTax = shownFor(yuan(kHighestWage)).first;
-    const Findings found = walk(0, highestTax, slice(), [&](Cents from, Cents to, Findings& out) {
-        for (Cents tax = from; tax <= to; ++tax) {
-            const auto run = fromTax(yuan(tax), deduction(), SmallTax::AsAmount);
-            const Cents wage = shownCents(run.shown.first);
-            const Cents afterTax = shownCents(run.shown.second);
-            if (wage == kNotShown || afterTax == kNotShown) {
-                out.fail(tax, "the tax direction shows no amounts");
-                continue;
-            }
-            const auto [backTax, backAfterTax] = shownFor(yuan(wage));
-            if (backTax != tax) {
-                out.fail(tax, "the wage " + showCents(wage) + " is taxed " + showCents(backTax));
-            }
-            if (backAfterTax != afterTax) {
-                out.fail(tax, "the wage " + showCents(wage) + " leaves " + showCents(backAfterTax) +
-                                  ", not " + showCents(afterTax));
-            }
+    // The tax at each row's upper limit.
+    std::vector<Cents> turning;
+    for (const double limit : rules::kTaxSideLimits) {
+        turning.push_back(centsOf(limit));
+    }
+    const auto check = [&](Cents tax, Findings& out) {
+        const auto run = fromTax(yuan(tax), deduction(), SmallTax::AsAmount);
+        const Cents wage = shownCents(run.shown.first);
+        const Cents afterTax = shownCents(run.shown.second);
+        if (wage == kNotShown || afterTax == kNotShown) {
+            out.fail(tax, "the tax direction shows no amounts");
+            return;
         }
-    });
-    expectNone(found);
+        const auto [backTax, backAfterTax] = shownFor(yuan(wage));
+        if (backTax != tax) {
+            out.fail(tax, "the wage " + showCents(wage) + " is taxed " + showCents(backTax));
+        }
+        if (backAfterTax != afterTax) {
+            out.fail(tax, "the wage " + showCents(wage) + " leaves " + showCents(backAfterTax) +
+                              ", not " + showCents(afterTax));
+        }
+    };
+    expectNone(walk(0, highestTax, slice(), turningPoints(0, highestTax, turning), check));
 }
 
 // The after-tax excess is compared with the small-excess limit as the unrounded difference
@@ -261,44 +345,52 @@ bool exactWageOnAHalfCent(Cents afterTax, Cents deduction) {
 // small-excess limit of 32.48, for which both boxes show ZeroText; the test checks that they
 // do, save for the incomes named above.
 TEST_P(EveryCent, AfterTaxDirectionsWageGivesBackTheIncomeExactly) {
-    const auto deductionCents = static_cast<Cents>(deduction() * 100);
-    const auto smallExcessCents = static_cast<Cents>(rules::kSmallExcessLimit * 100 + 0.5);
+    const Cents deductionCents = centsOf(deduction());
+    const Cents smallExcessCents = centsOf(rules::kSmallExcessLimit);
     const Cents highestAfterTax = shownFor(yuan(kHighestWage)).second;
-    const Findings found =
-        walk(0, highestAfterTax, slice(), [&](Cents from, Cents to, Findings& out) {
-            for (Cents afterTax = from; afterTax <= to; ++afterTax) {
-                const auto run = fromAfterTax(yuan(afterTax), deduction());
-                if (afterTax - deductionCents <= smallExcessCents &&
-                    !shownAtTheSmallExcessLimit(deductionCents, afterTax)) {
-                    if (run.shown.first != rules::ZeroText || run.shown.second != rules::ZeroText) {
-                        out.fail(afterTax, "shows amounts within the small-excess limit");
-                    }
-                    continue;
-                }
-                const Cents wage = shownCents(run.shown.first);
-                const Cents tax = shownCents(run.shown.second);
-                if (wage == kNotShown || tax == kNotShown) {
-                    out.fail(afterTax, "shows no amounts above the small-excess limit");
-                    continue;
-                }
-                const auto [backTax, backAfterTax] = shownFor(yuan(wage));
-                if (backAfterTax != afterTax || backTax != wage - afterTax) {
-                    out.fail(afterTax, "the wage " + showCents(wage) + " is taxed " +
-                                           showCents(backTax) + " and leaves " +
-                                           showCents(backAfterTax));
-                }
-                const bool onAHalfCent = exactWageOnAHalfCent(afterTax, deductionCents);
-                if (backTax != tax &&
-                    !(onAHalfCent && (backTax == tax - 1 || backTax == tax + 1))) {
-                    out.fail(afterTax, "shows the tax " + showCents(tax) + " for the wage " +
-                                           showCents(wage) + ", which is taxed " +
-                                           showCents(backTax));
-                }
-                out.counted += backTax != tax;
+    // The deduction, the small-excess limit above it, the incomes named above, and what is
+    // left after tax at each row's upper limit.
+    std::vector<Cents> turning = {deductionCents, deductionCents + smallExcessCents};
+    for (const auto& [shownDeduction, income] : kShownAtTheSmallExcessLimit) {
+        if (shownDeduction == deductionCents) {
+            turning.push_back(income);
+        }
+    }
+    for (const double limit : rules::kAfterTaxLimits) {
+        turning.push_back(deductionCents + centsOf(limit));
+    }
+    const auto check = [&](Cents afterTax, Findings& out) {
+        const auto run = fromAfterTax(yuan(afterTax), deduction());
+        if (afterTax - deductionCents <= smallExcessCents &&
+            !shownAtTheSmallExcessLimit(deductionCents, afterTax)) {
+            if (run.shown.first != rules::ZeroText || run.shown.second != rules::ZeroText) {
+                out.fail(afterTax, "shows amounts within the small-excess limit");
             }
-        });
-    std::printf("deduction %.0f, slice %d: %lld incomes show a tax a cent off, on a half cent\n",
-                deduction(), slice(), static_cast<long long>(found.counted));
+            return;
+        }
+        const Cents wage = shownCents(run.shown.first);
+        const Cents tax = shownCents(run.shown.second);
+        if (wage == kNotShown || tax == kNotShown) {
+            out.fail(afterTax, "shows no amounts above the small-excess limit");
+            return;
+        }
+        const auto [backTax, backAfterTax] = shownFor(yuan(wage));
+        if (backAfterTax != afterTax || backTax != wage - afterTax) {
+            out.fail(afterTax, "the wage " + showCents(wage) + " is taxed " + showCents(backTax) +
+                                   " and leaves " + showCents(backAfterTax));
+        }
+        const bool onAHalfCent = exactWageOnAHalfCent(afterTax, deductionCents);
+        if (backTax != tax && !(onAHalfCent && (backTax == tax - 1 || backTax == tax + 1))) {
+            out.fail(afterTax, "shows the tax " + showCents(tax) + " for the wage " +
+                                   showCents(wage) + ", which is taxed " + showCents(backTax));
+        }
+        out.counted += backTax != tax;
+    };
+    const Findings found =
+        walk(0, highestAfterTax, slice(), turningPoints(0, highestAfterTax, turning), check);
+    std::printf("deduction %.0f, slice %d%s: %lld incomes show a tax a cent off, on a half cent\n",
+                deduction(), slice(), stride() == 1 ? "" : " (sampled)",
+                static_cast<long long>(found.counted));
     expectNone(found);
 }
 

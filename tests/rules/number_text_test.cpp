@@ -477,110 +477,136 @@ std::vector<double> edgeDoubles() {
     return values;
 }
 
+// The edge doubles and their negatives, shortest.
+void shortestEdges(Values&, const Compare& record) {
+    for (const double value : edgeDoubles()) {
+        shortestOf(value, record);
+        shortestOf(-value, record);
+    }
+}
+
+// Doubles of any bits, shortest: every sign and exponent, subnormals, infinities and NaNs.
+void shortestAnyDouble(Values& values, const Compare& record) {
+    for (int i = 0; i < 1'000'000; ++i) {
+        shortestOf(values.anyDouble(), record);
+    }
+}
+
+// Whole numbers up to 2^82 (53-bit integers moved up to 29 places), shortest: where
+// the fixed form and the exponent form are near in length.
+void shortestWholeNumbersBeyond2To50(Values& values, const Compare& record) {
+    for (int i = 0; i < 300'000; ++i) {
+        const auto mantissa = static_cast<double>(values.bits() >> 11);
+        shortestOf(std::ldexp(mantissa, static_cast<int>(values.below(30))), record);
+    }
+}
+
+// Whole cents of up to 50 bits as yuan, shortest: the amounts the window shows.
+void shortestCents(Values& values, const Compare& record) {
+    for (int i = 0; i < 300'000; ++i) {
+        const auto cents = values.below(std::uint64_t{1} << (1 + values.below(50)));
+        shortestOf(static_cast<double>(cents) / 100.0, record);
+    }
+}
+
+// The doubles that short decimal texts read as, shortest.
+void shortestShortDecimals(Values& values, const Compare& record) {
+    for (int i = 0; i < 300'000; ++i) {
+        const std::string text = values.numberText();
+        double value = 0;
+        fromChars(text.data(), text.data() + text.size(), value);
+        shortestOf(value, record);
+    }
+}
+
+// Floats, shortest: the edge doubles made floats, then floats of any bits.
+void shortestFloats(Values& values, const Compare& record) {
+    for (const double value : edgeDoubles()) {
+        shortestOf(static_cast<float>(value), record);
+    }
+    for (int i = 0; i < 1'000'000; ++i) {
+        shortestOf(values.anyFloat(), record);
+    }
+}
+
+// Whole numbers in fixed form: the edge doubles' whole parts, then those of any doubles.
+void fixedWholeParts(Values& values, const Compare& record) {
+    for (const double value : edgeDoubles()) {
+        fixedOf(std::floor(std::fabs(value)), 0, record);
+    }
+    for (int i = 0; i < 100'000; ++i) {
+        fixedOf(std::floor(std::fabs(values.anyDouble())), 0, record);
+    }
+}
+
+// Any doubles in fixed form to up to 1,099 decimals, every digit exact; then thousandths
+// to two decimals, a tenth of which lie on a decimal tie.
+void fixedExactExpansions(Values& values, const Compare& record) {
+    for (int i = 0; i < 3'000; ++i) {
+        const double value = values.anyDouble();
+        fixedOf(value, static_cast<int>(values.below(1100)), record);
+    }
+    for (int i = 0; i < 100'000; ++i) {
+        const auto cents = values.below(std::uint64_t{1} << (1 + values.below(55)));
+        fixedOf(static_cast<double>(cents) / 1000.0, 2, record);
+    }
+}
+
+// Decimal texts read as a double in each format, and as a float.
+void readNumberTexts(Values& values, const Compare& record) {
+    for (int i = 0; i < 300'000; ++i) {
+        const std::string text = values.numberText();
+        for (const auto format : {kGeneral, kFixed, kScientific}) {
+            readOf<double>(text, format, record);
+        }
+        readOf<float>(text, kGeneral, record);
+    }
+}
+
+// Near misses: any mix of the characters numbers are made of, read in each format as a
+// double and as a float.
+void readAnyTexts(Values& values, const Compare& record) {
+    for (int i = 0; i < 300'000; ++i) {
+        const std::string text = values.anyText();
+        for (const auto format : {kGeneral, kFixed, kScientific}) {
+            readOf<double>(text, format, record);
+            readOf<float>(text, format, record);
+        }
+    }
+}
+
+// Texts of up to 1,600 digits, after a point or not and with an exponent or not, where
+// reading must look past the first 19 digits.
+void readLongTexts(Values& values, const Compare& record) {
+    for (int i = 0; i < 2'000; ++i) {
+        std::string text = values.below(2) == 0 ? "0." : "";
+        text.append(values.below(3) == 0 ? values.below(400) : 0, '0');
+        for (std::uint64_t digits = 1 + values.below(1200); digits > 0; --digits) {
+            text += static_cast<char>('0' + values.below(10));
+        }
+        if (values.below(2) == 0) {
+            text += "e-" + std::to_string(values.below(700));
+        }
+        readOf<double>(text, kGeneral, record);
+        readOf<float>(text, kGeneral, record);
+    }
+}
+
+// Each sweep by name, with the digest of its results' bytes that every build must give.
 const std::vector<Sweep>& sweeps() {
-    using Run = decltype(Sweep::run);
-    using Record = Compare;
     static const std::vector<Sweep> all = {
-        {"shortest_edges", Run([](Values&, const Record& record) {
-             for (const double value : edgeDoubles()) {
-                 shortestOf(value, record);
-                 shortestOf(-value, record);
-             }
-         }),
-         0xf935c2a93b0b681bu},
-        {"shortest_any_double", Run([](Values& values, const Record& record) {
-             for (int i = 0; i < 1'000'000; ++i) {
-                 shortestOf(values.anyDouble(), record);
-             }
-         }),
-         0xf0489d375ff447b1u},
-        {"shortest_whole_numbers_beyond_2_to_50", Run([](Values& values, const Record& record) {
-             for (int i = 0; i < 300'000; ++i) {
-                 const auto mantissa = static_cast<double>(values.bits() >> 11);
-                 shortestOf(std::ldexp(mantissa, static_cast<int>(values.below(30))), record);
-             }
-         }),
+        {"shortest_edges", shortestEdges, 0xf935c2a93b0b681bu},
+        {"shortest_any_double", shortestAnyDouble, 0xf0489d375ff447b1u},
+        {"shortest_whole_numbers_beyond_2_to_50", shortestWholeNumbersBeyond2To50,
          0x624269edcd86d176u},
-        {"shortest_cents", Run([](Values& values, const Record& record) {
-             for (int i = 0; i < 300'000; ++i) {
-                 const auto cents = values.below(std::uint64_t{1} << (1 + values.below(50)));
-                 shortestOf(static_cast<double>(cents) / 100.0, record);
-             }
-         }),
-         0x625ef45ec00ec0c1u},
-        {"shortest_short_decimals", Run([](Values& values, const Record& record) {
-             for (int i = 0; i < 300'000; ++i) {
-                 const std::string text = values.numberText();
-                 double value = 0;
-                 fromChars(text.data(), text.data() + text.size(), value);
-                 shortestOf(value, record);
-             }
-         }),
-         0xa428849d0ab89bfbu},
-        {"shortest_floats", Run([](Values& values, const Record& record) {
-             for (const double value : edgeDoubles()) {
-                 shortestOf(static_cast<float>(value), record);
-             }
-             for (int i = 0; i < 1'000'000; ++i) {
-                 shortestOf(values.anyFloat(), record);
-             }
-         }),
-         0x210f900b91c8e06au},
-        {"fixed_whole_parts", Run([](Values& values, const Record& record) {
-             for (const double value : edgeDoubles()) {
-                 fixedOf(std::floor(std::fabs(value)), 0, record);
-             }
-             for (int i = 0; i < 100'000; ++i) {
-                 fixedOf(std::floor(std::fabs(values.anyDouble())), 0, record);
-             }
-         }),
-         0x52499797e615043au},
-        {"fixed_exact_expansions", Run([](Values& values, const Record& record) {
-             for (int i = 0; i < 3'000; ++i) {
-                 const double value = values.anyDouble();
-                 fixedOf(value, static_cast<int>(values.below(1100)), record);
-             }
-             for (int i = 0; i < 100'000; ++i) {
-                 const auto cents = values.below(std::uint64_t{1} << (1 + values.below(55)));
-                 fixedOf(static_cast<double>(cents) / 1000.0, 2, record);
-             }
-         }),
-         0x3b2c04ef49705434u},
-        {"read_number_texts", Run([](Values& values, const Record& record) {
-             for (int i = 0; i < 300'000; ++i) {
-                 const std::string text = values.numberText();
-                 for (const auto format : {kGeneral, kFixed, kScientific}) {
-                     readOf<double>(text, format, record);
-                 }
-                 readOf<float>(text, kGeneral, record);
-             }
-         }),
-         0xe3cf78b0367e0c66u},
-        {"read_any_texts", Run([](Values& values, const Record& record) {
-             for (int i = 0; i < 300'000; ++i) {
-                 const std::string text = values.anyText();
-                 for (const auto format : {kGeneral, kFixed, kScientific}) {
-                     readOf<double>(text, format, record);
-                     readOf<float>(text, format, record);
-                 }
-             }
-         }),
-         0xad3479df0d108037u},
-        {"read_long_texts", Run([](Values& values, const Record& record) {
-             for (int i = 0; i < 2'000; ++i) {
-                 std::string text = values.below(2) == 0 ? "0." : "";
-                 text.append(values.below(3) == 0 ? values.below(400) : 0, '0');
-                 for (std::uint64_t digits = 1 + values.below(1200); digits > 0; --digits) {
-                     text += static_cast<char>('0' + values.below(10));
-                 }
-                 if (values.below(2) == 0) {
-                     text += "e-" + std::to_string(values.below(700));
-                 }
-                 readOf<double>(text, kGeneral, record);
-                 readOf<float>(text, kGeneral, record);
-             }
-         }),
-         0x8f121e7e59780113u},
+        {"shortest_cents", shortestCents, 0x625ef45ec00ec0c1u},
+        {"shortest_short_decimals", shortestShortDecimals, 0xa428849d0ab89bfbu},
+        {"shortest_floats", shortestFloats, 0x210f900b91c8e06au},
+        {"fixed_whole_parts", fixedWholeParts, 0x52499797e615043au},
+        {"fixed_exact_expansions", fixedExactExpansions, 0x3b2c04ef49705434u},
+        {"read_number_texts", readNumberTexts, 0xe3cf78b0367e0c66u},
+        {"read_any_texts", readAnyTexts, 0xad3479df0d108037u},
+        {"read_long_texts", readLongTexts, 0x8f121e7e59780113u},
     };
     return all;
 }
