@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "scenario/headless_user_characters.h"
+
 namespace scenario {
 
 namespace layout = window::layout;
@@ -59,6 +61,87 @@ std::size_t previousCharacter(const std::string& text, std::size_t at) {
 std::size_t nextCharacter(const std::string& text, std::size_t at) {
     return at >= text.size() ? text.size()
                              : at + characterLength(std::string_view(text).substr(at));
+}
+
+char32_t characterAt(const std::string& text, std::size_t at) {
+    const std::size_t length = characterLength(std::string_view(text).substr(at));
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[at + i]); };
+    switch (length) {
+        case 1: return byte(0);
+        case 2: return (char32_t{byte(0)} & 0x1F) << 6 | (byte(1) & 0x3F);
+        case 3: return (char32_t{byte(0)} & 0x0F) << 12 | (byte(1) & 0x3F) << 6 | (byte(2) & 0x3F);
+        default:
+            return (char32_t{byte(0)} & 0x07) << 18 | (byte(1) & 0x3F) << 12 |
+                   (byte(2) & 0x3F) << 6 | (byte(3) & 0x3F);
+    }
+}
+
+// The run of a table of runs that holds `ch`.
+template <typename Runs>
+auto classOf(const Runs& runs, char32_t ch) {
+    const auto* after = std::upper_bound(runs.begin(), runs.end(), ch,
+                                         [](char32_t c, const auto& run) { return c < run.first; });
+    return *(after - 1);  // the first run starts at U+0000
+}
+
+characters::Cluster clusterOf(char32_t ch) {
+    return classOf(characters::kClusters, ch).cluster;
+}
+
+// Whether a text runs right to left: its first strongly directed character outside an
+// isolate is a right-to-left one, as the field lays out a text whose direction nothing sets.
+bool runsRightToLeft(const std::string& text) {
+    using characters::Direction;
+    int isolates = 0;
+    for (std::size_t at = 0; at < text.size(); at = nextCharacter(text, at)) {
+        switch (classOf(characters::kDirections, characterAt(text, at)).direction) {
+            case Direction::Isolate: ++isolates; break;
+            case Direction::PopIsolate: isolates = std::max(0, isolates - 1); break;
+            case Direction::Left:
+                if (isolates == 0) {
+                    return false;
+                }
+                break;
+            case Direction::Right:
+                if (isolates == 0) {
+                    return true;
+                }
+                break;
+            case Direction::Neutral: break;
+        }
+    }
+    return false;
+}
+
+// Whether the cursor can stand between the characters that start at `before` and `at`: not
+// inside a carriage return and line feed, nor before a mark that extends the character
+// before it; beside a control character, always.
+bool cursorStop(const std::string& text, std::size_t before, std::size_t at) {
+    const char32_t first = characterAt(text, before);
+    const char32_t second = characterAt(text, at);
+    if (first == U'\r' && second == U'\n') {
+        return false;
+    }
+    return clusterOf(first) == characters::Cluster::Control ||
+           clusterOf(second) != characters::Cluster::Extend;
+}
+
+// The next and the previous place the cursor can stand: past a whole character with the
+// marks that combine with it.
+std::size_t nextStop(const std::string& text, std::size_t at) {
+    std::size_t next = nextCharacter(text, at);
+    while (next < text.size() && !cursorStop(text, previousCharacter(text, next), next)) {
+        next = nextCharacter(text, next);
+    }
+    return next;
+}
+
+std::size_t previousStop(const std::string& text, std::size_t at) {
+    std::size_t previous = previousCharacter(text, at);
+    while (previous > 0 && !cursorStop(text, previousCharacter(text, previous), previous)) {
+        previous = previousCharacter(text, previous);
+    }
+    return previous;
 }
 
 }  // namespace
@@ -179,21 +262,27 @@ void HeadlessUser::keyPress(Control control, const KeyStroke& key) {
             removeSelection(control);
             break;
         case Key::Delete:
+            // Delete takes a whole character with its marks, Backspace one character.
             if (!selected) {
-                edit.anchor = nextCharacter(edit.text, edit.cursor);
+                edit.anchor = nextStop(edit.text, edit.cursor);
             }
             removeSelection(control);
             break;
         case Key::Home: edit.cursor = edit.anchor = 0; break;
         case Key::End: edit.cursor = edit.anchor = edit.text.size(); break;
         case Key::Left:
-            edit.cursor = edit.anchor = selected ? std::min(edit.cursor, edit.anchor)
-                                                 : previousCharacter(edit.text, edit.cursor);
+        case Key::Right: {
+            // With a selection, the cursor goes to its left or right end; without, one step
+            // the way the arrow points, which in a text that runs right to left is back to
+            // front.
+            const bool forward = (key.key == Key::Right) != runsRightToLeft(edit.text);
+            edit.cursor = edit.anchor =
+                selected  ? (key.key == Key::Right ? std::max(edit.cursor, edit.anchor)
+                                                   : std::min(edit.cursor, edit.anchor))
+                : forward ? nextStop(edit.text, edit.cursor)
+                          : previousStop(edit.text, edit.cursor);
             break;
-        case Key::Right:
-            edit.cursor = edit.anchor = selected ? std::max(edit.cursor, edit.anchor)
-                                                 : nextCharacter(edit.text, edit.cursor);
-            break;
+        }
         case Key::Up:
         case Key::PageUp:
             if (control == Control::Combo1) {
@@ -274,6 +363,15 @@ void HeadlessUser::press(const KeyStroke& key) {
         }
         return;
     }
+    if (m_popup != Popup::None) {
+        // An open popup holds the keyboard: Escape closes it, and no key reaches the window.
+        // (A context menu's own keys, the arrows and its entries' access keys, choose an
+        // entry there, which this model does not follow.)
+        if (key.key == Key::Escape) {
+            m_popup = Popup::None;
+        }
+        return;
+    }
     m_pressed.insert(keyCode(key));
     const Control focus = m_platform.focus();
     if (isField(focus)) {
@@ -301,8 +399,8 @@ void HeadlessUser::release(const KeyStroke& key) {
         return;
     }
     // A key that went down elsewhere (in a message box that it closed) is no key of this
-    // window: its release runs nothing.
-    if (m_pressed.erase(keyCode(key)) == 0) {
+    // window: its release runs nothing. While a popup is open, it takes the release.
+    if (m_popup != Popup::None || m_pressed.erase(keyCode(key)) == 0) {
         return;
     }
     const Control focus = m_platform.focus();

@@ -471,11 +471,28 @@ void QtUser::wheel(const Spot& spot, scenario::Way way) {
 }
 
 void QtUser::drop(const Spot& spot, std::string_view text) {
+    if (text.empty()) {
+        return;  // there is nothing to drag: no drag starts, and nothing is dropped
+    }
     run([this, spot, text = app::toQString(text)] {
         // An open popup holds the pointer: nothing can be dragged into the window then.
-        const auto target = targetOf(spot);
+        auto target = targetOf(spot);
         if (!target || target->window == nullptr || QApplication::activePopupWidget() != nullptr) {
             return;
+        }
+        if (spot.kind == Spot::Kind::EndOfText) {
+            // The user drops where the end of the text is drawn, which in a text that runs
+            // right to left is not at the field's right edge.
+            QLineEdit& edit = fieldOf(m_platform, spot.control);
+            const QPoint first = edit.mapFromGlobal(target->global.toPoint());
+            for (int x = first.x(); x >= 0; --x) {
+                if (edit.cursorPositionAt(QPoint(x, first.y())) == edit.text().size()) {
+                    const QPointF shift(x - first.x(), 0);
+                    target->local += shift;
+                    target->global += shift;
+                    break;
+                }
+            }
         }
         QMimeData data;
         data.setText(text);
