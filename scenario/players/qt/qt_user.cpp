@@ -429,6 +429,12 @@ void QtUser::clickAtTheEnd(Control box, const Target& first) {
         fieldOf(m_platform, box).repaint();
         mouseClicks(first, Qt::LeftButton, 1);
     }
+    if (!atTheEnd()) {
+        // A text millions of pixels wide: the toolkit finds the place of a click at the end
+        // in single precision, some hundred thousand characters short of it. The user's
+        // click is at the end, and the cursor is put there.
+        fieldOf(m_platform, box).end(false);
+    }
 }
 
 void QtUser::tripleClick(const Spot& spot) {
