@@ -13,7 +13,8 @@
 
 #include "scenario/headless_platform.h"
 #include "scenario/headless_user.h"
-#include "scenario/language.h"
+#include "scenario/parser.h"
+#include "scenario/player_program.h"
 #include "window/calculator_form.h"
 
 namespace {

@@ -26,6 +26,7 @@
 
 #include "fuzz/shown_amount.h"
 #include "rules/amount.h"
+#include "scenario/commands.h"
 #include "scenario/headless_platform.h"
 #include "scenario/headless_user.h"
 #include "window/calculator_form.h"

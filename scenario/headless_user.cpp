@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "scenario/headless_user_characters.h"
+#include "scenario/text.h"
 
 namespace scenario {
 
@@ -11,10 +12,6 @@ namespace layout = window::layout;
 using window::Event;
 
 namespace {
-
-bool isContinuationByte(char byte) {
-    return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
-}
 
 // A control character typed inserts nothing: a text box takes only what can be shown.
 bool insertsNothing(std::string_view character) {
@@ -47,33 +44,9 @@ std::pair<Key, std::string> keyCode(const KeyStroke& key) {
     return {key.key, {}};
 }
 
-std::size_t previousCharacter(const std::string& text, std::size_t at) {
-    if (at == 0) {
-        return 0;
-    }
-    --at;
-    while (at > 0 && isContinuationByte(text[at])) {
-        --at;
-    }
-    return at;
-}
-
-std::size_t nextCharacter(const std::string& text, std::size_t at) {
-    return at >= text.size() ? text.size()
-                             : at + characterLength(std::string_view(text).substr(at));
-}
-
 char32_t characterAt(const std::string& text, std::size_t at) {
-    const std::size_t length = characterLength(std::string_view(text).substr(at));
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[at + i]); };
-    switch (length) {
-        case 1: return byte(0);
-        case 2: return (char32_t{byte(0)} & 0x1F) << 6 | (byte(1) & 0x3F);
-        case 3: return (char32_t{byte(0)} & 0x0F) << 12 | (byte(1) & 0x3F) << 6 | (byte(2) & 0x3F);
-        default:
-            return (char32_t{byte(0)} & 0x07) << 18 | (byte(1) & 0x3F) << 12 |
-                   (byte(2) & 0x3F) << 6 | (byte(3) & 0x3F);
-    }
+    const std::string_view rest = std::string_view(text).substr(at);
+    return decodeCharacter(rest.substr(0, characterLength(rest)));
 }
 
 // The run of a table of runs that holds `ch`.

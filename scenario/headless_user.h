@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "scenario/headless_platform.h"
-#include "scenario/language.h"
+#include "scenario/user.h"
 #include "window/calculator_form.h"
 #include "window/form_layout.h"
 

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "scenario/language.h"
+#include "scenario/parser.h"
+#include "scenario/state_json.h"
+#include "scenario/user.h"
 
 namespace {
 
@@ -109,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
                        "# real window differs in ]\": x\n",
                        {},
                        {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(Play, ExpandsRepeatsAndStopsAtAMalformedLine) {
     // A user that shows only what was typed into Text1's state, enough to see the repeats.
