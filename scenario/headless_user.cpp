@@ -399,6 +399,15 @@ void HeadlessUser::click(const Spot& spot) {
     if (m_platform.closed()) {
         return;
     }
+    const bool box = m_platform.openMessage().has_value();
+    const bool reaches = spot.kind == Spot::Kind::MessageOk     ? box
+                         : spot.kind == Spot::Kind::ListEntry   ? !box && m_popup == Popup::List
+                         : spot.kind == Spot::Kind::MenuItem    ? !box && m_popup == Popup::Menu
+                         : spot.kind == Spot::Kind::ContextItem ? !box && m_popup == Popup::Context
+                                                                : true;
+    if (!reaches) {
+        throw Unreachable{spot};
+    }
     if (m_platform.openMessage()) {
         if (spot.kind == Spot::Kind::MessageOk) {
             m_platform.dismissMessage();

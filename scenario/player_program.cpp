@@ -36,7 +36,8 @@ std::string readStory(std::istream& input) {
 std::optional<ScreenTwips> readArguments(std::string_view program, int argc, char** argv,
                                          const Directives& story, std::ostream& errors) {
     std::vector<std::string_view> arguments(argv + std::min(argc, 1), argv + argc);
-    if (arguments.empty()) {
+    const bool fromStory = arguments.empty();
+    if (fromStory) {
         arguments.assign(story.arguments.begin(), story.arguments.end());
     }
     if (arguments.empty()) {
@@ -45,6 +46,13 @@ std::optional<ScreenTwips> readArguments(std::string_view program, int argc, cha
     if (arguments.size() == 3 && arguments[0] == "--screen") {
         const auto width = readTwips(arguments[1]);
         const auto height = readTwips(arguments[2]);
+        if (width && height && (*width < kSmallestScreen || *height < kSmallestScreen)) {
+            // No desktop is smaller: on one that small the window could not be moved to
+            // show each of its controls in turn, which a story's clicks rely on.
+            errors << program << (fromStory ? ": line 1: " : ": --screen: ")
+                   << "the screen must be at least 3000 × 3000 twips (200 × 200 pixels)\n";
+            return std::nullopt;
+        }
         if (width && height) {
             return ScreenTwips{*width, *height};
         }

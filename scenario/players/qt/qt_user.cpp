@@ -372,6 +372,9 @@ bool QtUser::popupListVisible() {
 
 void QtUser::click(const Spot& spot) {
     if (spot.kind == Spot::Kind::ListEntry) {
+        if (!popupListVisible()) {
+            throw scenario::Unreachable{spot};
+        }
         // The open list ignores the release of a click that comes within a double-click
         // time of the press that opened it; the user clicks the entry again until it takes.
         const auto wait = std::chrono::milliseconds(2 * QApplication::doubleClickInterval() + 10);
@@ -385,9 +388,11 @@ void QtUser::click(const Spot& spot) {
         }
         return;
     }
-    run([this, spot] {
+    bool reached = true;
+    run([this, spot, &reached] {
         const auto target = targetOf(spot);
         if (!target) {
+            reached = false;
             return;
         }
         mouseClicks(*target, Qt::LeftButton, 1);
@@ -395,6 +400,9 @@ void QtUser::click(const Spot& spot) {
             clickAtTheEnd(spot.control, *target);
         }
     });
+    if (!reached) {
+        throw scenario::Unreachable{spot};
+    }
 }
 
 void QtUser::clickAtTheEnd(Control box, const Target& first) {

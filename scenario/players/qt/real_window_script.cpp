@@ -21,11 +21,13 @@
 #include <cmath>
 #include <iostream>
 #include <memory>
+#include <sstream>
 #include <thread>
 
 #include "app/fonts.h"
 #include "app/qt_window_platform.h"
 #include "app/twips.h"
+#include "scenario/headless_platform.h"
 #include "scenario/language.h"
 #include "scenario/players/qt/qt_user.h"
 #include "window/calculator_form.h"
@@ -107,16 +109,20 @@ int main(int argc, char** argv) {
         return 0;
     }
     const bool askedForX = argc == 2 && std::string_view(argv[1]) == "--x-screen";
-    const auto screen =
-        scenario::readArguments(kProgram, askedForX ? 1 : argc, argv, directives, std::cerr);
+    if (askedForX) {
+        // The screen an X server is to be started with for the story, in pixels; for a story
+        // whose screen is wrong, the default one, on which its run reports the error.
+        std::ostringstream ignored;
+        const auto screen = scenario::readArguments(kProgram, 1, argv, directives, ignored);
+        const window::ScreenTwips shown =
+            screen.value_or(scenario::HeadlessPlatform::kDefaultScreen);
+        std::cout << std::max(1, app::toPixels(shown.width)) << 'x'
+                  << std::max(1, app::toPixels(shown.height)) << '\n';
+        return 0;
+    }
+    const auto screen = scenario::readArguments(kProgram, argc, argv, directives, std::cerr);
     if (!screen) {
         return 2;
-    }
-    if (askedForX) {
-        // The screen an X server is to be started with for the story, in pixels.
-        std::cout << std::max(1, app::toPixels(screen->width)) << 'x'
-                  << std::max(1, app::toPixels(screen->height)) << '\n';
-        return 0;
     }
     const bool onX = qgetenv("QT_QPA_PLATFORM") == "xcb";
     ScreenConfiguration configuration(*screen);
