@@ -325,11 +325,9 @@ void HeadlessUser::press(const KeyStroke& key) {
     }
     if (m_platform.openMessage()) {
         // The box has the focus, on its OK button: Return and Escape close it as they go
-        // down, and so does the O of the button's label "&OK", its access key; Space presses
-        // the button, which closes it as it comes up.
-        const bool accessKey = key.key == Key::Character && key.modifiers == kNoModifier &&
-                               (key.text == "o" || key.text == "O");
-        if (key.key == Key::Return || key.key == Key::Escape || accessKey) {
+        // down; Space presses the button, which closes it as it comes up. The button's label
+        // has no access key: a letter does nothing.
+        if (key.key == Key::Return || key.key == Key::Escape) {
             m_platform.dismissMessage();
         } else if (key.key == Key::Space) {
             m_okDown = true;

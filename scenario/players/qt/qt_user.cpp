@@ -202,19 +202,7 @@ void QtUser::key(QEvent::Type type, const KeyStroke& stroke) {
 }
 
 void QtUser::press(const KeyStroke& stroke) {
-    bool boxOpen = false;
-    run([this, stroke, &boxOpen] {
-        boxOpen = openMessageBox() != nullptr;
-        key(QEvent::KeyPress, stroke);
-    });
-    // The access key of the box's OK button clicks it with a short animation, after which
-    // the box closes: the user waits for that.
-    const bool accessKey = stroke.key == Key::Character &&
-                           stroke.modifiers == scenario::kNoModifier &&
-                           (stroke.text == "o" || stroke.text == "O");
-    for (int waited = 0; boxOpen && accessKey && waited < 2000 && state().open; waited += 5) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    run([this, stroke] { key(QEvent::KeyPress, stroke); });
 }
 
 void QtUser::release(const KeyStroke& stroke) {
@@ -333,6 +321,21 @@ std::optional<QtUser::Target> QtUser::targetOf(const Spot& spot) {
     QWidget* top = widget->window();
     if (top->windowHandle() == nullptr) {
         return std::nullopt;
+    }
+    QWidget* popup = QApplication::activePopupWidget();
+    if (popup != nullptr && top == &m_platform.mainWindow() &&
+        popup->frameGeometry().contains(widget->mapToGlobal(at))) {
+        // An open popup covers the spot: a click there would land in the popup. The user
+        // clicks beside it, on the window, which closes it, as a click on the spot would
+        // where nothing covered it.
+        const QRect inside = top->rect().adjusted(2, 2, -2, -2);
+        for (const QPoint corner :
+             {inside.topLeft(), inside.topRight(), inside.bottomLeft(), inside.bottomRight()}) {
+            if (!popup->frameGeometry().contains(top->mapToGlobal(corner))) {
+                return Target{top->windowHandle(), QPointF(corner),
+                              QPointF(top->mapToGlobal(corner))};
+            }
+        }
     }
     return Target{top->windowHandle(), QPointF(widget->mapTo(top, at)),
                   QPointF(widget->mapToGlobal(at))};
