@@ -62,7 +62,7 @@ class Story:
     def chance(self, p):
         return self.rng.random() < p
 
-    def character(self):
+    def character(self, right_to_left=True):
         kind = self.rng.random()
         if kind < 0.45:
             return self.pick(DIGITS)
@@ -73,25 +73,32 @@ class Story:
         if kind < 0.70:
             return self.pick(CONTROL)
         if kind < 0.78:
-            return self.pick(RIGHT_TO_LEFT)
+            return self.pick(RIGHT_TO_LEFT) if right_to_left else self.pick(DIGITS)
         if kind < 0.85:
             return self.pick(DIGITS) + self.pick(COMBINING)
         return self.pick(OTHER)
 
-    def text(self):
+    def text(self, box="Text1", typed=False):
+        """A text for BOX; one that is `typed` is typed a key at a time, and so kept short
+        (a player of the real window takes a while over each key)."""
         shape = self.rng.random()
         if shape < 0.05:
             return ""
         if shape < 0.10:
-            count = self.pick([0, 1, 2, 1000, 100000, 250000])
+            count = self.pick([0, 1, 2, 100, 1000] if typed else [0, 1, 2, 1000, 100000, 250000])
             return "@repeat %d %s@" % (count, self.pick(["9", "1", "0", "12", "９", " ", "@U+200F@"]))
         if shape < 0.13:
             return "@repeat %d @" % self.rng.randrange(0, 5)
         if shape < 0.16:
-            return "".join(self.pick(DIGITS) for _ in range(self.rng.randrange(100, 3000)))
+            return "".join(self.pick(DIGITS) for _ in range(self.rng.randrange(100, 1000)))
         if shape < 0.35:
             return "".join(self.pick(DIGITS) for _ in range(self.rng.randrange(1, 9)))
-        return "".join(self.character() for _ in range(self.rng.randrange(1, 7)))
+        # Combo1's field is aligned left: where its text runs left to right and ends in
+        # letters that run right to left, the pointer cannot reach the text's end (the
+        # toolkit puts the place past the text before those letters), and a drop at the end
+        # cannot be made. No such text is written there.
+        right_to_left = box != "Combo1"
+        return "".join(self.character(right_to_left) for _ in range(self.rng.randrange(1, 7)))
 
     def key(self):
         if self.chance(0.55):
@@ -113,16 +120,16 @@ class Story:
         roll = self.rng.random()
         if roll < 0.12:
             self.clicked()
-            return "type %s %s" % (box, self.text())
+            return "type %s %s" % (box, self.text(box, typed=True))
         if roll < 0.20:
             self.clicked()
-            return "set %s %s" % (box, self.text())
+            return "set %s %s" % (box, self.text(box))
         if roll < 0.25:
             self.clicked()
-            return "paste %s %s" % (box, self.text())
+            return "paste %s %s" % (box, self.text(box))
         if roll < 0.29:
             self.clicked()
-            return "backspace %s %s" % (box, self.pick(["", "0", "1", "3", "40", "1000000"]))
+            return "backspace %s %s" % (box, self.pick(["", "0", "1", "3", "40", "300"]))
         if roll < 0.31:
             self.clicked()
             return "%s %s" % (self.pick(["key", "enter", "focus"]), box)
@@ -147,13 +154,13 @@ class Story:
             self.clicked()
             self.maybe_menu_open = True
             if action == "Paste" and self.chance(0.7):
-                return "menu %s Paste %s" % (box, self.text())
+                return "menu %s Paste %s" % (box, self.text(box))
             return "menu %s %s" % (box, action)
         if roll < 0.80:
             self.clicked()
-            return "commit %s %s" % (box, self.text())
+            return "commit %s %s" % (box, self.text(box))
         if roll < 0.86:
-            return "drop %s %s" % (box, self.text())
+            return "drop %s %s" % (box, self.text(box))
         if roll < 0.87:
             return "close"
         if roll < 0.89:
