@@ -41,9 +41,12 @@
 // of what it prints (`--left-out` prints them, one a line, and plays nothing). A click into a
 // disabled box does nothing, and neither does the rest of its command. Blank lines and lines
 // starting with "#" are skipped; a trailing carriage return is dropped. The screen is WIDTH ×
-// HEIGHT twips (default 28800 × 16200). A malformed line (one that is not UTF-8 text, too) stops
-// the run with its line number on standard error and exit status 2; an expect that does not hold is
-// reported there too, and the run ends with exit status 1.
+// HEIGHT twips (default 28800 × 16200, at least 3000 × 3000). A malformed line (one that is not
+// UTF-8 text, too), a click that reaches nothing (an entry of a list or a menu that is not open,
+// OK where no message box is) and, on line 1, too small a screen stop the run with the line's
+// number on standard error and exit status 2; an expect that does not hold is reported there
+// too, and the run ends with exit status 1. An open popup holds the keys (Escape closes it), and
+// a click anywhere while one is open only closes it.
 //
 // real-window-script (scenario/players/qt) plays the same language on the real window.
 
