@@ -20,9 +20,11 @@ namespace scenario {
 // seen; then the form's handlers, through the same mapping from a control's event to its
 // handler that the real window uses. Once the window has closed, every action does nothing.
 //
-// The cursor moves by characters (code points) in the text's own order, where the real field
-// moves over a base character and the marks that combine with it at once, and, in a text
-// that runs right to left, in the direction the arrow points on the screen.
+// The arrows and Delete move over a character and the marks that combine with it at once
+// (Backspace takes one character), in the text's own order, which in a text that runs right
+// to left (its first strong character is one) is the way the arrow points on the screen. The
+// clusters of Hangul syllables, emoji sequences and regional indicators are not modelled.
+// An open popup holds the keyboard, and a click anywhere while it is open only closes it.
 class HeadlessUser final : public User {
 public:
     HeadlessUser(HeadlessPlatform& platform, window::CalculatorForm& form)
