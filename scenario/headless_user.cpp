@@ -183,6 +183,8 @@ void HeadlessUser::stepListEntry(Way way) {
         return;  // at the end of the list: nothing to move to
     }
     m_listEntry = way == Way::Up ? m_listEntry - 1 : m_listEntry + 1;
+    Field& edit = field(Control::Combo1);
+    edit.cursor = edit.anchor = edit.text.size();
     m_platform.SetText(Control::Combo1, layout::kDeductionPresets[m_listEntry]);
     deliverEvent(m_form, Control::Combo1, Event::Click);
 }
@@ -437,6 +439,10 @@ void HeadlessUser::click(const Spot& spot) {
         case Spot::Kind::ListEntry:
             if (popup == Popup::List && spot.index < layout::kDeductionPresets.size()) {
                 m_listEntry = spot.index;
+                // The field shows the entry anew, the same text too: the cursor at its end,
+                // nothing selected.
+                Field& edit = field(Control::Combo1);
+                edit.cursor = edit.anchor = edit.text.size();
                 m_platform.SetText(Control::Combo1, layout::kDeductionPresets[spot.index]);
                 deliverEvent(m_form, Control::Combo1, Event::Click);
             }

@@ -55,6 +55,8 @@ class Story:
         # Whether a context menu may be open: after a `menu` line whose entry may not have
         # been offered, until a click, a right click or Escape closes it.
         self.maybe_menu_open = False
+        # About how many characters each box's text may hold by now (escapes counted whole).
+        self.written = {"Text1": 0, "Text2": 0, "Text3": 0, "Combo1": 5}
 
     def pick(self, items):
         return self.rng.choice(items)
@@ -115,18 +117,22 @@ class Story:
     def clicked(self):
         self.maybe_menu_open = False
 
+    def wrote(self, box, text, replacing=False):
+        self.written[box] = (0 if replacing else self.written[box]) + len(text)
+        return text
+
     def command(self):
         box = self.pick(BOXES)
         roll = self.rng.random()
         if roll < 0.12:
             self.clicked()
-            return "type %s %s" % (box, self.text(box, typed=True))
+            return "type %s %s" % (box, self.wrote(box, self.text(box, typed=True)))
         if roll < 0.20:
             self.clicked()
-            return "set %s %s" % (box, self.text(box))
+            return "set %s %s" % (box, self.wrote(box, self.text(box), replacing=True))
         if roll < 0.25:
             self.clicked()
-            return "paste %s %s" % (box, self.text(box))
+            return "paste %s %s" % (box, self.wrote(box, self.text(box)))
         if roll < 0.29:
             self.clicked()
             return "backspace %s %s" % (box, self.pick(["", "0", "1", "3", "40", "300"]))
@@ -154,13 +160,19 @@ class Story:
             self.clicked()
             self.maybe_menu_open = True
             if action == "Paste" and self.chance(0.7):
-                return "menu %s Paste %s" % (box, self.text(box))
+                return "menu %s Paste %s" % (box, self.wrote(box, self.text(box)))
             return "menu %s %s" % (box, action)
         if roll < 0.80:
             self.clicked()
-            return "commit %s %s" % (box, self.text(box))
+            return "commit %s %s" % (box, self.wrote(box, self.text(box)))
         if roll < 0.86:
-            return "drop %s %s" % (box, self.text(box))
+            # A text wider than its field may be scrolled away from its end, where a drop at
+            # the end cannot be made (the field does not scroll under a drag): such a drop
+            # comes after a click at the end, which brings the end into view.
+            if self.written[box] > 5:
+                self.clicked()
+                self.lines.append("focus %s" % box)
+            return "drop %s %s" % (box, self.wrote(box, self.text(box)))
         if roll < 0.87:
             return "close"
         if roll < 0.89:
