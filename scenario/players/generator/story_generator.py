@@ -39,6 +39,9 @@ FULL_WIDTH = ["@U+FF10@", "@U+FF11@", "@U+FF15@", "@U+FF19@", "０", "５", "９
 INVISIBLE = ["@U+200B@", "@U+200C@", "@U+200D@", "@U+200E@", "@U+200F@", "@U+2028@",
              "@U+202A@", "@U+202B@", "@U+202C@", "@U+202D@", "@U+202E@", "@U+2060@",
              "@U+2066@", "@U+2067@", "@U+2068@", "@U+2069@", "@U+FEFF@", "@U+AD@"]
+# The invisible characters less those that make what follows them run right to left.
+LEFT_TO_RIGHT_INVISIBLE = [c for c in INVISIBLE
+                           if c not in ("@U+200F@", "@U+202B@", "@U+202E@", "@U+2067@")]
 CONTROL = ["@U+0@", "@U+1@", "@U+7@", "@U+8@", "@U+9@", "@U+A@", "@U+D@", "@U+1B@",
            "@U+1F@", "@U+7F@", "@U+80@", "@U+85@", "@U+9F@"]
 RIGHT_TO_LEFT = ["@U+5D0@", "@U+5D1@", "@U+627@", "@U+628@", "@U+7C8@", "@U+7CA@", "א", "ب",
@@ -71,7 +74,7 @@ class Story:
         if kind < 0.55:
             return self.pick(FULL_WIDTH)
         if kind < 0.63:
-            return self.pick(INVISIBLE)
+            return self.pick(INVISIBLE if right_to_left else LEFT_TO_RIGHT_INVISIBLE)
         if kind < 0.70:
             return self.pick(CONTROL)
         if kind < 0.78:
@@ -96,9 +99,10 @@ class Story:
         if shape < 0.35:
             return "".join(self.pick(DIGITS) for _ in range(self.rng.randrange(1, 9)))
         # Combo1's field is aligned left: where its text runs left to right and ends in
-        # letters that run right to left, the pointer cannot reach the text's end (the
-        # toolkit puts the place past the text before those letters), and a drop at the end
-        # cannot be made. No such text is written there.
+        # letters that run right to left (or are made to, by a mark, an embedding or an
+        # override), the pointer cannot reach the text's end (the toolkit puts the place
+        # past the text before those letters), and a drop at the end cannot be made. No
+        # such text is written there.
         right_to_left = box != "Combo1"
         return "".join(self.character(right_to_left) for _ in range(self.rng.randrange(1, 7)))
 
