@@ -1,8 +1,10 @@
 #include "app/qt_window_platform.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -90,6 +92,39 @@ void setX11IconName([[maybe_unused]] QWidget& window) {
 #endif
 }
 
+// The left and right arrows in a field with a selection put the cursor at the selection's
+// left or right end and select nothing, on every desktop: Qt's Windows keyboard scheme (on
+// Windows and wherever no desktop names another) moves one character from the cursor
+// instead. A combo box hands its field the keys itself, so it is watched too.
+class SelectionEdgeKeys final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress) {
+            return false;
+        }
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool left = key->key() == Qt::Key_Left;
+        if ((!left && key->key() != Qt::Key_Right) ||
+            (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
+            return false;
+        }
+        QLineEdit* field = qobject_cast<QLineEdit*>(watched);
+        if (auto* combo = qobject_cast<QComboBox*>(watched)) {
+            field = combo->lineEdit();
+        }
+        if (field == nullptr || !field->hasSelectedText()) {
+            return false;
+        }
+        const int start = field->selectionStart();
+        field->setCursorPosition(left ? start
+                                      : start + static_cast<int>(field->selectedText().size()));
+        return true;
+    }
+};
+
 std::size_t indexOf(Control control) {
     return static_cast<std::size_t>(control);
 }
@@ -156,11 +191,13 @@ void QtWindowPlatform::buildControls(QWidget* clientArea) {
             case layout::Kind::TextBox: {
                 auto* box = new AmountBox(clientArea);
                 box->setText(text);
+                box->installEventFilter(new SelectionEdgeKeys(box));
                 created = box;
                 break;
             }
             case layout::Kind::ComboBox: {
                 auto* deduction = new DeductionBox(clientArea);
+                deduction->installEventFilter(new SelectionEdgeKeys(deduction));
                 for (const std::string_view preset : layout::kDeductionPresets) {
                     deduction->addItem(toQString(preset));
                 }

@@ -1,14 +1,18 @@
 #pragma once
 
 #include <QString>
+#include <QStringDecoder>
 #include <string>
 #include <string_view>
 
 // The window logic speaks UTF-8; Qt speaks QString. Every crossing goes through here.
 namespace app {
 
+// Every character crosses, a zero-width no-break space (U+FEFF) at the start too: Qt's
+// plain conversion takes one there for a byte-order mark and drops it.
 inline QString toQString(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    return decoder.decode(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
 }
 
 inline std::string toUtf8(const QString& text) {

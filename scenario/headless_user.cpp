@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "scenario/cursor_steps.h"
+#include "scenario/headless_user_characters.h"
 #include "scenario/text.h"
 
 namespace scenario {
@@ -74,6 +74,79 @@ std::size_t stepRound(const std::vector<std::size_t>& list, std::size_t value, b
     return list[(at + (forwards ? 1 : list.size() - 1)) % list.size()];
 }
 
+char32_t characterAt(const std::string& text, std::size_t at) {
+    const std::string_view rest = std::string_view(text).substr(at);
+    return decodeCharacter(rest.substr(0, characterLength(rest)));
+}
+
+// The run of a table of runs that holds `ch`.
+template <typename Runs>
+auto classOf(const Runs& runs, char32_t ch) {
+    const auto* after = std::upper_bound(runs.begin(), runs.end(), ch,
+                                         [](char32_t c, const auto& run) { return c < run.first; });
+    return *(after - 1);  // the first run starts at U+0000
+}
+
+characters::Cluster clusterOf(char32_t ch) {
+    return classOf(characters::kClusters, ch).cluster;
+}
+
+// Whether a text runs right to left: its first strongly directed character outside an
+// isolate is a right-to-left one, as the field lays out a text whose direction nothing sets.
+bool runsRightToLeft(const std::string& text) {
+    using characters::Direction;
+    int isolates = 0;
+    for (std::size_t at = 0; at < text.size(); at = nextCharacter(text, at)) {
+        switch (classOf(characters::kDirections, characterAt(text, at)).direction) {
+            case Direction::Isolate: ++isolates; break;
+            case Direction::PopIsolate: isolates = std::max(0, isolates - 1); break;
+            case Direction::Left:
+                if (isolates == 0) {
+                    return false;
+                }
+                break;
+            case Direction::Right:
+                if (isolates == 0) {
+                    return true;
+                }
+                break;
+            case Direction::Neutral: break;
+        }
+    }
+    return false;
+}
+
+// Whether the cursor can stand between the characters that start at `before` and `at`: not
+// inside a carriage return and line feed, nor before a mark that extends the character
+// before it; beside a control character, always.
+bool cursorStop(const std::string& text, std::size_t before, std::size_t at) {
+    const char32_t first = characterAt(text, before);
+    const char32_t second = characterAt(text, at);
+    if (first == U'\r' && second == U'\n') {
+        return false;
+    }
+    return clusterOf(first) == characters::Cluster::Control ||
+           clusterOf(second) != characters::Cluster::Extend;
+}
+
+// The next and the previous place the cursor can stand: past a whole character with the
+// marks that combine with it.
+std::size_t nextStop(const std::string& text, std::size_t at) {
+    std::size_t next = nextCharacter(text, at);
+    while (next < text.size() && !cursorStop(text, previousCharacter(text, next), next)) {
+        next = nextCharacter(text, next);
+    }
+    return next;
+}
+
+std::size_t previousStop(const std::string& text, std::size_t at) {
+    std::size_t previous = previousCharacter(text, at);
+    while (previous > 0 && !cursorStop(text, previousCharacter(text, previous), previous)) {
+        previous = previousCharacter(text, previous);
+    }
+    return previous;
+}
+
 }  // namespace
 
 bool HeadlessUser::isField(Control control) const {
@@ -141,6 +214,8 @@ void HeadlessUser::stepListEntry(Way way) {
         return;  // at the end of the list: nothing to move to
     }
     m_listEntry = way == Way::Up ? m_listEntry - 1 : m_listEntry + 1;
+    Field& edit = field(Control::Combo1);
+    edit.cursor = edit.anchor = edit.text.size();
     m_platform.SetText(Control::Combo1, layout::kDeductionPresets[m_listEntry]);
     deliverEvent(m_form, Control::Combo1, Event::Click);
 }
@@ -219,7 +294,7 @@ void HeadlessUser::removeCharacter(Field& edit, bool before) {
         return;
     }
     // Delete takes the whole cluster after the cursor, a base character and its marks.
-    const std::size_t to = nextCluster(edit.text, edit.cursor);
+    const std::size_t to = nextStop(edit.text, edit.cursor);
     for (std::size_t at = edit.cursor; at < to;) {
         const std::size_t length = characterLength(std::string_view(edit.text).substr(at));
         addStep(edit, Step{Step::Kind::Delete, edit.cursor, edit.text.substr(at, length)});
@@ -395,13 +470,14 @@ void HeadlessUser::keyPress(Control control, const KeyStroke& key) {
         case Key::End: moveCursor(edit, edit.text.size()); break;
         case Key::Left:
         case Key::Right: {
-            // A step back in the text's order points left where the text runs left to right.
-            const bool back = (key.key == Key::Left) != runsRightToLeft(edit.text);
-            const std::size_t to = back ? previousCluster(edit.text, edit.cursor)
-                                        : nextCluster(edit.text, edit.cursor);
-            moveCursor(edit, !selected              ? to
-                             : key.key == Key::Left ? std::min(edit.cursor, edit.anchor)
-                                                    : std::max(edit.cursor, edit.anchor));
+            // With a selection, the cursor goes to its left or right end; without, one step
+            // the way the arrow points, which in a text that runs right to left is back to
+            // front.
+            const bool forward = (key.key == Key::Right) != runsRightToLeft(edit.text);
+            moveCursor(edit, selected  ? (key.key == Key::Right ? std::max(edit.cursor, edit.anchor)
+                                                                : std::min(edit.cursor, edit.anchor))
+                             : forward ? nextStop(edit.text, edit.cursor)
+                                       : previousStop(edit.text, edit.cursor));
             break;
         }
         case Key::Up:
@@ -547,11 +623,9 @@ void HeadlessUser::press(const KeyStroke& key) {
     }
     if (m_platform.openMessage()) {
         // The box has the focus, on its OK button: Return and Escape close it as they go
-        // down, and so does the O of the button's label "&OK", its access key; Space presses
-        // the button, which closes it as it comes up.
-        const bool accessKey = key.key == Key::Character && key.modifiers == kNoModifier &&
-                               (key.text == "o" || key.text == "O");
-        if (key.key == Key::Return || key.key == Key::Escape || accessKey) {
+        // down; Space presses the button, which closes it as it comes up. The button's label
+        // has no access key: a letter does nothing.
+        if (key.key == Key::Return || key.key == Key::Escape) {
             m_platform.dismissMessage();
         } else if (key.key == Key::Space) {
             m_okDown = true;
@@ -559,6 +633,15 @@ void HeadlessUser::press(const KeyStroke& key) {
         return;
     }
     if (menuBarKey(key)) {
+        return;
+    }
+    if (m_popup != Popup::None) {
+        // An open popup holds the keyboard: Escape closes it, and no key reaches the window.
+        // (A context menu's own keys, the arrows and its entries' access keys, choose an
+        // entry there, which this model does not follow.)
+        if (key.key == Key::Escape) {
+            m_popup = Popup::None;
+        }
         return;
     }
     m_pressed.insert(keyCode(key));
@@ -596,8 +679,9 @@ void HeadlessUser::release(const KeyStroke& key) {
         return;
     }
     // A key that went down elsewhere (in a message box that it closed) is no key of this
-    // window: its release runs nothing; nor does one that comes up in the menu bar.
-    if (!pressedHere || m_menuBarHasKeys || m_popup == Popup::Menu) {
+    // window: its release runs nothing; nor does one that comes up in the menu bar, or while a
+    // popup is open, which takes the release.
+    if (!pressedHere || m_menuBarHasKeys || m_popup != Popup::None) {
         return;
     }
     const Control focus = m_platform.focus();
@@ -622,6 +706,15 @@ void HeadlessUser::commit(std::string_view text) {
 void HeadlessUser::click(const Spot& spot) {
     if (m_platform.closed()) {
         return;
+    }
+    const bool box = m_platform.openMessage().has_value();
+    const bool reaches = spot.kind == Spot::Kind::MessageOk     ? box
+                         : spot.kind == Spot::Kind::ListEntry   ? !box && m_popup == Popup::List
+                         : spot.kind == Spot::Kind::MenuItem    ? !box && m_popup == Popup::Menu
+                         : spot.kind == Spot::Kind::ContextItem ? !box && m_popup == Popup::Context
+                                                                : true;
+    if (!reaches) {
+        throw Unreachable{spot};
     }
     if (m_platform.openMessage()) {
         if (spot.kind == Spot::Kind::MessageOk) {
@@ -656,6 +749,10 @@ void HeadlessUser::click(const Spot& spot) {
         case Spot::Kind::ListEntry:
             if (popup == Popup::List && spot.index < layout::kDeductionPresets.size()) {
                 m_listEntry = spot.index;
+                // The field shows the entry anew, the same text too: the cursor at its end,
+                // nothing selected.
+                Field& edit = field(Control::Combo1);
+                edit.cursor = edit.anchor = edit.text.size();
                 m_platform.SetText(Control::Combo1, layout::kDeductionPresets[spot.index]);
                 deliverEvent(m_form, Control::Combo1, Event::Click);
             }

@@ -25,6 +25,17 @@ struct Malformed {
     std::string reason;
 };
 
+// What a click that reaches nothing missed.
+std::string nothingAt(const Spot& spot) {
+    switch (spot.kind) {
+        case Spot::Kind::ListEntry: return "the click reaches nothing: Combo1's list is not open";
+        case Spot::Kind::MenuItem: return "the click reaches nothing: the item's menu is not open";
+        case Spot::Kind::ContextItem: return "the click reaches nothing: no context menu is open";
+        case Spot::Kind::MessageOk: return "the click reaches nothing: no message box is open";
+        default: return "the click reaches nothing";
+    }
+}
+
 // A part of a line quoted in an error: as a JSON string, so that control characters and
 // invisible ones are escaped, and cut after a readable length.
 std::string quoted(std::string_view text) {
@@ -551,6 +562,10 @@ int play(std::string_view program, std::string_view story, std::ostream& output,
         } catch (const Malformed& malformed) {
             output.flush();
             errors << program << ": line " << number << ": " << malformed.reason << '\n';
+            return 2;
+        } catch (const Unreachable& unreachable) {
+            output.flush();
+            errors << program << ": line " << number << ": " << nothingAt(unreachable.spot) << '\n';
             return 2;
         }
     }

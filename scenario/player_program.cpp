@@ -5,6 +5,7 @@
 #include <iostream>
 #include <istream>
 #include <ostream>
+#include <sstream>
 #include <system_error>
 #include <vector>
 
@@ -80,7 +81,8 @@ std::string readStory(std::istream& input) {
 std::optional<ScreenTwips> readArguments(std::string_view program, int argc, char** argv,
                                          const Directives& story, std::ostream& errors) {
     std::vector<std::string_view> arguments(argv + std::min(argc, 1), argv + argc);
-    if (arguments.empty()) {
+    const bool fromStory = arguments.empty();
+    if (fromStory) {
         arguments.assign(story.arguments.begin(), story.arguments.end());
     }
     if (arguments.empty()) {
@@ -89,6 +91,13 @@ std::optional<ScreenTwips> readArguments(std::string_view program, int argc, cha
     if (arguments.size() == 3 && arguments[0] == "--screen") {
         const auto width = readTwips(arguments[1]);
         const auto height = readTwips(arguments[2]);
+        if (width && height && (*width < kSmallestScreen || *height < kSmallestScreen)) {
+            // No desktop is smaller: on one that small the window could not be moved to
+            // show each of its controls in turn, which a story's clicks rely on.
+            errors << program << (fromStory ? ": line 1: " : ": --screen: ")
+                   << "the screen must be at least 3000 × 3000 twips (200 × 200 pixels)\n";
+            return std::nullopt;
+        }
         if (width && height) {
             return ScreenTwips{*width, *height};
         }
@@ -122,12 +131,16 @@ int runPlayer(const PlayerProgram& program, int argc, char** argv, const Streams
             option = &own;
         }
     }
-    const auto screen =
-        readArguments(program.name, option ? 1 : argc, argv, story.directives, streams.errors);
-    if (!screen) {
+    // An option that asks about the story (the screen to start an X server with) is answered
+    // for a story whose screen is wrong too, with the default screen, on which the story's own
+    // run then reports the error.
+    std::ostringstream unheard;
+    const auto screen = readArguments(program.name, option ? 1 : argc, argv, story.directives,
+                                      option ? unheard : streams.errors);
+    if (!screen && !option) {
         return 2;
     }
-    story.screen = *screen;
+    story.screen = screen.value_or(HeadlessPlatform::kDefaultScreen);
     return option ? option->run(story, streams) : play(story, streams);
 }
 

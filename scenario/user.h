@@ -66,6 +66,13 @@ struct Spot {
     std::size_t index = 0;
 };
 
+// Thrown by a User's click (and triple click) when nothing is at the spot: an entry of a
+// list or a menu that is not open, the OK button of a message box that is not there. A
+// person could not make that click; the story stops there with an error of its line.
+struct Unreachable {
+    Spot spot;
+};
+
 // The windows whose frames have a close button.
 enum class Frame { Main, Message };
 

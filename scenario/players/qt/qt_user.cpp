@@ -209,20 +209,10 @@ void QtUser::key(QEvent::Type type, const KeyStroke& stroke) {
 }
 
 void QtUser::press(const KeyStroke& stroke) {
-    bool boxOpen = false;
-    run([this, stroke, &boxOpen] {
-        boxOpen = openMessageBox() != nullptr;
+    run([this, stroke] {
         key(QEvent::KeyPress, stroke);
         noteSelection(stroke);
     });
-    // The access key of the box's OK button clicks it with a short animation, after which
-    // the box closes: the user waits for that.
-    const bool accessKey = stroke.key == Key::Character &&
-                           stroke.modifiers == scenario::kNoModifier &&
-                           (stroke.text == "o" || stroke.text == "O");
-    for (int waited = 0; boxOpen && accessKey && waited < 2000 && state().open; waited += 5) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
 }
 
 void QtUser::noteSelection(const KeyStroke& stroke) {
@@ -356,6 +346,21 @@ std::optional<QtUser::Target> QtUser::targetOf(const Spot& spot) {
     if (top->windowHandle() == nullptr) {
         return std::nullopt;
     }
+    QWidget* popup = QApplication::activePopupWidget();
+    if (popup != nullptr && top == &m_platform.mainWindow() &&
+        popup->frameGeometry().contains(widget->mapToGlobal(at))) {
+        // An open popup covers the spot: a click there would land in the popup. The user
+        // clicks beside it, on the window, which closes it, as a click on the spot would
+        // where nothing covered it.
+        const QRect inside = top->rect().adjusted(2, 2, -2, -2);
+        for (const QPoint corner :
+             {inside.topLeft(), inside.topRight(), inside.bottomLeft(), inside.bottomRight()}) {
+            if (!popup->frameGeometry().contains(top->mapToGlobal(corner))) {
+                return Target{top->windowHandle(), QPointF(corner),
+                              QPointF(top->mapToGlobal(corner))};
+            }
+        }
+    }
     return Target{top->windowHandle(), QPointF(widget->mapTo(top, at)),
                   QPointF(widget->mapToGlobal(at))};
 }
@@ -394,6 +399,9 @@ bool QtUser::popupListVisible() {
 
 void QtUser::click(const Spot& spot) {
     if (spot.kind == Spot::Kind::ListEntry) {
+        if (!popupListVisible()) {
+            throw scenario::Unreachable{spot};
+        }
         // The open list ignores the release of a click that comes within a double-click
         // time of the press that opened it; the user clicks the entry again until it takes.
         const auto wait = std::chrono::milliseconds(2 * QApplication::doubleClickInterval() + 10);
@@ -407,9 +415,11 @@ void QtUser::click(const Spot& spot) {
         }
         return;
     }
-    run([this, spot] {
+    bool reached = true;
+    run([this, spot, &reached] {
         const auto target = targetOf(spot);
         if (!target) {
+            reached = false;
             return;
         }
         mouseClicks(*target, Qt::LeftButton, 1);
@@ -417,6 +427,9 @@ void QtUser::click(const Spot& spot) {
             clickAtTheEnd(spot.control, *target);
         }
     });
+    if (!reached) {
+        throw scenario::Unreachable{spot};
+    }
 }
 
 void QtUser::clickAtTheEnd(Control box, const Target& first) {
@@ -450,6 +463,12 @@ void QtUser::clickAtTheEnd(Control box, const Target& first) {
         mouse(beyond, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton);
         fieldOf(m_platform, box).repaint();
         mouseClicks(first, Qt::LeftButton, 1);
+    }
+    if (!atTheEnd()) {
+        // A text millions of pixels wide: the toolkit finds the place of a click at the end
+        // in single precision, some hundred thousand characters short of it. The user's
+        // click is at the end, and the cursor is put there.
+        fieldOf(m_platform, box).end(false);
     }
 }
 
@@ -530,11 +549,28 @@ void QtUser::wheel(const Spot& spot, scenario::Way way) {
 }
 
 void QtUser::drop(const Spot& spot, std::string_view text) {
+    if (text.empty()) {
+        return;  // there is nothing to drag: no drag starts, and nothing is dropped
+    }
     run([this, spot, text = app::toQString(text)] {
         // An open popup holds the pointer: nothing can be dragged into the window then.
-        const auto target = targetOf(spot);
+        auto target = targetOf(spot);
         if (!target || target->window == nullptr || QApplication::activePopupWidget() != nullptr) {
             return;
+        }
+        if (spot.kind == Spot::Kind::EndOfText) {
+            // The user drops where the end of the text is drawn, which in a text that runs
+            // right to left is not at the field's right edge.
+            QLineEdit& edit = fieldOf(m_platform, spot.control);
+            const QPoint first = edit.mapFromGlobal(target->global.toPoint());
+            for (int x = first.x(); x >= 0; --x) {
+                if (edit.cursorPositionAt(QPoint(x, first.y())) == edit.text().size()) {
+                    const QPointF shift(x - first.x(), 0);
+                    target->local += shift;
+                    target->global += shift;
+                    break;
+                }
+            }
         }
         QMimeData data;
         data.setText(text);
