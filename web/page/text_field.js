@@ -59,8 +59,28 @@ function wireTextChanges(calculator, field, name) {
   });
 }
 
+// A field that gives the focus to another control of the window keeps no selection: what was
+// selected is no longer what an edit there acts on (a paste from its menu, later, goes in at
+// the cursor and replaces nothing), and the focus given back by a click finds none. The cursor
+// stays where it was, at the end of the selection it moved. The focus gone to a popup (a
+// menu, the field's own menu, a message box) or to another program leaves the selection, as
+// those give the keyboard back to the field as it was.
+function dropSelectionOnLeaving(field) {
+  field.addEventListener("focusout", (event) => {
+    const to = event.relatedTarget;
+    if (!(to instanceof Element) || to.closest(".menu-popup, .menubar, dialog")) {
+      return;
+    }
+    if (field.selectionStart !== field.selectionEnd) {
+      const cursor = field.selectionDirection === "backward" ? field.selectionStart : field.selectionEnd;
+      field.setSelectionRange(cursor, cursor);
+    }
+  });
+}
+
 // The field named `name` to the module: its key releases and its other text changes.
 export function wireTextField(calculator, field, name) {
   field.addEventListener("keyup", (event) => keyReleased(calculator, event, name));
   wireTextChanges(calculator, field, name);
+  dropSelectionOnLeaving(field);
 }
