@@ -2,6 +2,294 @@
 // module is a key released in it, and a change of its text that no key release follows.
 import { focusOnDrop, windowKeyDown } from "./keys.js";
 
+// ---- The field's own undo history ---------------------------------------------------------
+//
+// Each field keeps its edits as the desktop's line edit does, not as the browser would: one
+// step a character inserted or removed, and undo takes back a group of them at a time. Typing
+// in a row is one group; a move of the cursor (or of the selection) before an edit, a paste or
+// a drop, a change between typing, Backspace and Delete, and a selection typed over each start
+// a group of their own. A text the program puts in the field leaves nothing to undo. Positions
+// are in the field's UTF-16 units; a step's character is a whole one.
+
+// The kinds of step, in an order the grouping compares: the first three are plain typing.
+const Kind = { Separator: 0, Insert: 1, Remove: 2, Delete: 3, RemoveSelection: 4, DeleteSelection: 5, SetSelection: 6 };
+
+class History {
+  constructor(field) {
+    this.steps = [];
+    this.undone = 0; // the steps before this one are done
+    this.separate = false; // the next step starts a group
+    this.text = field.value;
+    this.cursor = cursorOf(field);
+    this.anchor = anchorOf(field);
+  }
+
+  add(step) {
+    this.steps.length = this.undone;
+    const last = this.steps[this.steps.length - 1];
+    if (this.separate && last && last.kind !== Kind.Separator) {
+      const [start, end] = [Math.min(this.cursor, this.anchor), Math.max(this.cursor, this.anchor)];
+      this.steps.push({ kind: Kind.Separator, at: this.cursor, character: "", start, end });
+    }
+    this.separate = false;
+    this.steps.push(step);
+    this.undone = this.steps.length;
+  }
+}
+
+const histories = new WeakMap();
+const cursorOf = (field) => (field.selectionDirection === "backward" ? field.selectionStart : field.selectionEnd);
+const anchorOf = (field) => (field.selectionDirection === "backward" ? field.selectionEnd : field.selectionStart);
+const characters = (text) => [...text];
+
+// The field's history; a text that is not the one its last edit left (the program's, a
+// choice from Combo1's list) starts it anew, with nothing to undo.
+function historyOf(field) {
+  let history = histories.get(field);
+  if (!history || history.text !== field.value) {
+    history = new History(field);
+    histories.set(field, history);
+  }
+  return history;
+}
+
+export const canUndo = (field) => historyOf(field).undone > 0;
+export const canRedo = (field) => {
+  const history = historyOf(field);
+  return history.undone < history.steps.length;
+};
+
+// The edits under way: the field's text, cursor and selection before each, and its kind.
+const pending = new WeakMap();
+
+// An edit of the field is about to be made, of the browser's input type `kind`.
+export function beginEdit(field, kind) {
+  const history = historyOf(field);
+  if (cursorOf(field) !== history.cursor || anchorOf(field) !== history.anchor) {
+    history.separate = true; // the cursor or the selection moved since the last edit
+    history.cursor = cursorOf(field);
+    history.anchor = anchorOf(field);
+  }
+  pending.set(field, { kind, text: field.value, cursor: cursorOf(field), anchor: anchorOf(field) });
+}
+
+// The steps that took the selected text away, as the desktop notes them: with the cursor at
+// the selection's start they put it back there when undone.
+function removeSelection(history, text, cursor, start, end) {
+  history.separate = true;
+  history.add({ kind: Kind.SetSelection, at: cursor, character: "", start, end });
+  const taken = [];
+  for (let at = start; at < end; ) {
+    const character = String.fromCodePoint(text.codePointAt(at));
+    taken.push({ at, character });
+    at += character.length;
+  }
+  if (cursor === start) {
+    history.add({ kind: Kind.DeleteSelection, at: start, character: taken[0].character });
+    const first = taken[0].character.length;
+    for (let i = taken.length - 1; i > 0; --i) {
+      history.add({ kind: Kind.DeleteSelection, at: taken[i].at - first, character: taken[i].character });
+    }
+  } else {
+    for (let i = taken.length - 1; i >= 0; --i) {
+      history.add({ kind: Kind.RemoveSelection, at: taken[i].at, character: taken[i].character });
+    }
+  }
+}
+
+// The edit made: its steps go into the field's history.
+function endEdit(field) {
+  const before = pending.get(field);
+  pending.delete(field);
+  if (!before) {
+    return;
+  }
+  const history = histories.get(field);
+  const after = field.value;
+  if (!history || history.text !== before.text || after === before.text) {
+    historyOf(field);
+    return;
+  }
+  const pasted = /^insertFrom(Paste|Drop|Yank)/.test(before.kind);
+  if (pasted) {
+    history.separate = true;
+  }
+  let text = before.text;
+  let at = Math.min(before.cursor, before.anchor);
+  const end = Math.max(before.cursor, before.anchor);
+  if (at !== end && after.startsWith(text.slice(0, at)) && after.endsWith(text.slice(end))) {
+    removeSelection(history, text, before.cursor, at, end);
+    text = text.slice(0, at) + text.slice(end);
+  } else {
+    // Nothing selected: what went and what came in between the parts kept at both ends.
+    at = 0;
+    while (at < text.length && at < after.length && text[at] === after[at]) {
+      ++at;
+    }
+    let kept = 0;
+    while (kept < text.length - at && kept < after.length - at && text[text.length - 1 - kept] === after[after.length - 1 - kept]) {
+      ++kept;
+    }
+    const gone = characters(text.slice(at, text.length - kept));
+    if (/Backward/.test(before.kind)) {
+      let from = at + gone.join("").length;
+      for (let i = gone.length - 1; i >= 0; --i) {
+        from -= gone[i].length;
+        history.add({ kind: Kind.Remove, at: from, character: gone[i] });
+      }
+    } else {
+      for (const character of gone) {
+        history.add({ kind: Kind.Delete, at, character });
+      }
+    }
+    text = text.slice(0, at) + text.slice(text.length - kept);
+  }
+  const inserted = after.slice(at, after.length - (text.length - at));
+  for (const character of characters(inserted)) {
+    history.add({ kind: Kind.Insert, at, character });
+    at += character.length;
+  }
+  if (pasted) {
+    history.separate = true;
+  }
+  history.text = after;
+  history.cursor = cursorOf(field);
+  history.anchor = anchorOf(field);
+}
+
+function showHistory(field, history) {
+  field.value = history.text;
+  const [start, end] = [Math.min(history.cursor, history.anchor), Math.max(history.cursor, history.anchor)];
+  field.setSelectionRange(start, end, history.cursor === start && start !== end ? "backward" : "forward");
+}
+
+// The selection a step puts back: from `start` to `end`, its other end away from the cursor.
+function restore(history, at, start, end) {
+  history.cursor = at;
+  history.anchor = start === end ? at : at === start ? end : start;
+}
+
+// Takes back the last group of edits.
+function undo(field) {
+  const history = historyOf(field);
+  history.separate = true;
+  if (history.undone === 0) {
+    return;
+  }
+  history.anchor = history.cursor;
+  while (history.undone > 0) {
+    const step = history.steps[--history.undone];
+    const text = history.text;
+    switch (step.kind) {
+      case Kind.Insert:
+        history.text = text.slice(0, step.at) + text.slice(step.at + step.character.length);
+        history.cursor = history.anchor = step.at;
+        break;
+      case Kind.SetSelection:
+        restore(history, step.at, step.start, step.end);
+        break;
+      case Kind.Remove:
+      case Kind.RemoveSelection:
+        history.text = text.slice(0, step.at) + step.character + text.slice(step.at);
+        history.cursor = history.anchor = step.at + step.character.length;
+        break;
+      case Kind.Delete:
+      case Kind.DeleteSelection:
+        history.text = text.slice(0, step.at) + step.character + text.slice(step.at);
+        history.cursor = history.anchor = step.at;
+        break;
+      default:
+        continue; // a separator
+    }
+    // A group ends where the steps before it are of another kind of typing, or where a
+    // removed selection follows a separate edit.
+    if (history.undone > 0) {
+      const next = history.steps[history.undone - 1].kind;
+      if (next !== step.kind && next < Kind.RemoveSelection && (step.kind < Kind.RemoveSelection || next === Kind.Separator)) {
+        break;
+      }
+    }
+  }
+  showHistory(field, history);
+}
+
+// Does again the group of edits last taken back.
+function redo(field) {
+  const history = historyOf(field);
+  if (history.undone === history.steps.length) {
+    return;
+  }
+  history.anchor = history.cursor;
+  while (history.undone < history.steps.length) {
+    const step = history.steps[history.undone++];
+    const text = history.text;
+    switch (step.kind) {
+      case Kind.Insert:
+        history.text = text.slice(0, step.at) + step.character + text.slice(step.at);
+        history.cursor = history.anchor = step.at + step.character.length;
+        break;
+      case Kind.SetSelection:
+      case Kind.Separator:
+        restore(history, step.at, step.start, step.end);
+        break;
+      default: // a character removed
+        history.text = text.slice(0, step.at) + text.slice(step.at + step.character.length);
+        history.cursor = history.anchor = step.at;
+    }
+    if (history.undone < history.steps.length) {
+      const next = history.steps[history.undone].kind;
+      if (
+        next !== step.kind &&
+        step.kind < Kind.RemoveSelection &&
+        next !== Kind.Separator &&
+        (next < Kind.RemoveSelection || step.kind === Kind.Separator)
+      ) {
+        break;
+      }
+    }
+  }
+  showHistory(field, history);
+}
+
+// Undo or redo from the field's menu or the keys: the change goes through the field's input
+// path, as an edit by the browser does, so that one made with no key down reaches the module.
+export function undoOrRedo(field, redoing) {
+  noteTextBefore(field);
+  if (redoing) {
+    redo(field);
+  } else {
+    undo(field);
+  }
+  field.dispatchEvent(new InputEvent("input", { inputType: redoing ? "historyRedo" : "historyUndo" }));
+}
+
+// The field's edits into its own history, and its undo keys (Ctrl+Z, Ctrl+Shift+Z) to it;
+// the browser's own undo takes nothing back.
+function wireHistory(field) {
+  field.addEventListener("keydown", (event) => {
+    const z = event.code === "KeyZ" || event.key.toLowerCase() === "z";
+    if (z && event.ctrlKey && !event.altKey && !event.metaKey) {
+      event.preventDefault();
+      undoOrRedo(field, event.shiftKey);
+    }
+  });
+  field.addEventListener("beforeinput", (event) => {
+    if (event.inputType === "historyUndo" || event.inputType === "historyRedo") {
+      event.preventDefault();
+      undoOrRedo(field, event.inputType === "historyRedo");
+    } else if (!event.isComposing) {
+      beginEdit(field, event.inputType);
+    }
+  });
+  field.addEventListener("compositionstart", () => beginEdit(field, "insertText"));
+  field.addEventListener("compositionend", () => endEdit(field));
+  field.addEventListener("input", (event) => {
+    if (!event.isComposing && !event.inputType.startsWith("history")) {
+      endEdit(field);
+    }
+  });
+}
+
 // A key released in the field. While an input method is composing, the text it shows in the
 // field is not yet typed, as on the desktop, and its keys are its own; the release after it
 // commits the text is the field's.
@@ -81,6 +369,7 @@ function dropSelectionOnLeaving(field) {
 // The field named `name` to the module: its key releases and its other text changes.
 export function wireTextField(calculator, field, name) {
   field.addEventListener("keyup", (event) => keyReleased(calculator, event, name));
+  wireHistory(field);
   wireTextChanges(calculator, field, name);
   dropSelectionOnLeaving(field);
 }
