@@ -290,6 +290,87 @@ function wireHistory(field) {
   });
 }
 
+// ---- The arrows in a text that runs right to left ------------------------------------------
+//
+// A field's text runs the way its first strong character does (digits are no strong
+// characters; an isolate's content does not count), as on the desktop: in a text that runs
+// right to left, Left steps on towards the text's end and Right back towards its start, in the
+// text's order. A step goes over a whole character as the user sees it: a base letter with its
+// combining marks, a pair of surrogates.
+
+const kRightToLeftScripts =
+  /[\p{Script=Hebrew}\p{Script=Arabic}\p{Script=Syriac}\p{Script=Thaana}\p{Script=Nko}\p{Script=Samaritan}\p{Script=Mandaic}\p{Script=Adlam}\p{Script=Hanifi_Rohingya}\p{Script=Mende_Kikakui}\p{Script=Yezidi}\p{Script=Old_Hungarian}\p{Script=Phoenician}\p{Script=Imperial_Aramaic}\p{Script=Kharoshthi}\p{Script=Avestan}]/u;
+
+export function runsRightToLeft(text) {
+  let isolates = 0;
+  for (const character of text) {
+    const code = character.codePointAt(0);
+    if (code >= 0x2066 && code <= 0x2068) {
+      ++isolates; // the left-to-right, right-to-left and first-strong isolates
+    } else if (code === 0x2069) {
+      isolates = Math.max(0, isolates - 1);
+    } else if (isolates > 0) {
+      continue;
+    } else if (code === 0x200f || code === 0x061c || code === 0x061b || code === 0x061f) {
+      return true; // the right-to-left and the Arabic letter marks, Arabic punctuation
+    } else if (code === 0x200e) {
+      return false; // the left-to-right mark
+    } else if (kRightToLeftScripts.test(character)) {
+      // Those scripts' letters, digits (NKo's run right to left) and signs, but not their
+      // combining marks, nor the Arabic digits and number signs, which are no strong ones.
+      if (!/[\p{M}\p{Cf}]/u.test(character) && !(/\p{Nd}/u.test(character) && /\p{Script=Arabic}/u.test(character))) {
+        return true;
+      }
+    } else if (/\p{L}/u.test(character)) {
+      return false;
+    }
+  }
+  return false;
+}
+
+const graphemes = new Intl.Segmenter(undefined, { granularity: "grapheme" });
+
+// Where a step from `at` lands: over the whole character before it, or after it.
+function stepFrom(text, at, back) {
+  let before = 0;
+  for (const { index, segment } of graphemes.segment(text)) {
+    const end = index + segment.length;
+    if (back && end >= at) {
+      return index < at ? index : before;
+    }
+    if (!back && index >= at) {
+      return end;
+    }
+    if (!back && end > at) {
+      return end;
+    }
+    before = index;
+  }
+  return back ? before : text.length;
+}
+
+function wireArrows(field) {
+  field.addEventListener("keydown", (event) => {
+    const left = event.key === "ArrowLeft";
+    if ((!left && event.key !== "ArrowRight") || event.ctrlKey || event.altKey || event.metaKey) {
+      return;
+    }
+    event.preventDefault();
+    const text = field.value;
+    const back = left !== runsRightToLeft(text);
+    const cursor = cursorOf(field);
+    const anchor = anchorOf(field);
+    let to;
+    if (event.shiftKey || cursor === anchor) {
+      to = stepFrom(text, cursor, back);
+    } else {
+      to = left ? Math.min(cursor, anchor) : Math.max(cursor, anchor); // the selection's end
+    }
+    const from = event.shiftKey ? anchor : to;
+    field.setSelectionRange(Math.min(from, to), Math.max(from, to), to < from ? "backward" : "forward");
+  });
+}
+
 // A key released in the field. While an input method is composing, the text it shows in the
 // field is not yet typed, as on the desktop, and its keys are its own; the release after it
 // commits the text is the field's.
@@ -370,6 +451,7 @@ function dropSelectionOnLeaving(field) {
 export function wireTextField(calculator, field, name) {
   field.addEventListener("keyup", (event) => keyReleased(calculator, event, name));
   wireHistory(field);
+  wireArrows(field);
   wireTextChanges(calculator, field, name);
   dropSelectionOnLeaving(field);
 }
