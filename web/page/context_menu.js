@@ -2,7 +2,7 @@
 // the browser's language: the field's editing commands, as its state allows them.
 import { keyOf, swallowed } from "./keys.js";
 import { closeMenus } from "./menu_bar.js";
-import { beginEdit, canRedo, canUndo, noteTextBefore, undoOrRedo } from "./text_field.js";
+import { beginEdit, canRedo, canUndo, noteInserted, noteTextBefore, undoOrRedo } from "./text_field.js";
 import { toolkitWords } from "./words.js";
 
 const contextMenu = document.getElementById("context-menu");
@@ -93,6 +93,7 @@ async function runEditAction(field, action) {
         return; // the clipboard cannot be read: nothing is pasted
       }
       if (text && document.activeElement === field) {
+        noteInserted(field, text); // its line breaks kept, which the element turns into spaces
         command("insertText", "insertFromPaste", text);
       }
       break;

@@ -2,6 +2,102 @@
 // module is a key released in it, and a change of its text that no key release follows.
 import { focusOnDrop, windowKeyDown } from "./keys.js";
 
+// ---- The field's text as the user gave it ---------------------------------------------------
+//
+// An input element holds no line breaks: a carriage return or a line feed typed, pasted,
+// dropped or committed by an input method comes out as a space, or not at all. The desktop's
+// field keeps them, and so the window reads them. Each field's true text is kept here beside
+// what the element shows: the same text with each line break shown as a space, one for one, so
+// that a place in the one is the same place in the other.
+
+const shownForm = (text) => text.replace(/[\r\n]/g, " ");
+const kept = new WeakMap(); // field → { text, shown }
+const rawInserted = new WeakMap(); // field → the text an edit under way puts in, as given
+
+function keptOf(field) {
+  let entry = kept.get(field);
+  if (!entry) {
+    entry = { text: field.value, shown: field.value };
+    kept.set(field, entry);
+  }
+  return entry;
+}
+
+// The field's text, line breaks and all.
+export function trueText(field) {
+  reconcile(field);
+  return keptOf(field).text;
+}
+
+// The program puts a text in the field.
+export function setTrueText(field, text) {
+  field.value = shownForm(text);
+  kept.set(field, { text, shown: field.value });
+}
+
+// The text an edit about to be made puts in, as the user gave it.
+export function noteInserted(field, text) {
+  if (typeof text === "string") {
+    rawInserted.set(field, text);
+  }
+}
+
+// What the element shows has changed: the same change is made to the true text, the part put in
+// taken as it was given where the element only changed its line breaks.
+function reconcile(field) {
+  const entry = keptOf(field);
+  const now = field.value;
+  const raw = rawInserted.get(field);
+  if (now === entry.shown) {
+    return;
+  }
+  rawInserted.delete(field);
+  const before = entry.shown;
+  let start = 0;
+  while (start < before.length && start < now.length && before[start] === now[start]) {
+    ++start;
+  }
+  let tail = 0;
+  while (tail < before.length - start && tail < now.length - start && before[before.length - 1 - tail] === now[now.length - 1 - tail]) {
+    ++tail;
+  }
+  let inserted = now.slice(start, now.length - tail);
+  const withoutBreaks = (text) => text.replace(/[\r\n ]/g, "");
+  if (raw !== undefined && /[\r\n]/.test(raw) && withoutBreaks(raw) === withoutBreaks(inserted)) {
+    // The element's spaces for the breaks may have eaten a space beside them: the text given
+    // is what went in, wherever the element's part of it starts.
+    const typed = now.length - tail - start;
+    inserted = raw;
+    if (typed !== raw.length) {
+      const cursor = start + raw.length;
+      field.value = shownForm(entry.text.slice(0, start) + raw + entry.text.slice(entry.text.length - tail));
+      field.setSelectionRange(cursor, cursor);
+    }
+  }
+  const text = entry.text.slice(0, start) + inserted + entry.text.slice(entry.text.length - tail);
+  if (shownForm(text) !== field.value) {
+    field.value = shownForm(text);
+  }
+  kept.set(field, { text, shown: field.value });
+}
+
+function wireTrueText(field) {
+  field.addEventListener("beforeinput", (event) => {
+    if (!event.isComposing) {
+      noteInserted(field, event.data ?? event.dataTransfer?.getData("text/plain"));
+    }
+  });
+  field.addEventListener("compositionend", (event) => {
+    noteInserted(field, event.data);
+    reconcile(field);
+  });
+  field.addEventListener("input", (event) => {
+    if (!event.isComposing) {
+      reconcile(field);
+    }
+  });
+}
+
 // ---- The field's own undo history ---------------------------------------------------------
 //
 // Each field keeps its edits as the desktop's line edit does, not as the browser would: one
@@ -450,6 +546,7 @@ function dropSelectionOnLeaving(field) {
 // The field named `name` to the module: its key releases and its other text changes.
 export function wireTextField(calculator, field, name) {
   field.addEventListener("keyup", (event) => keyReleased(calculator, event, name));
+  wireTrueText(field);
   wireHistory(field);
   wireArrows(field);
   wireTextChanges(calculator, field, name);
