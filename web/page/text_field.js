@@ -394,8 +394,15 @@ function wireHistory(field) {
 // text's order. A step goes over a whole character as the user sees it: a base letter with its
 // combining marks, a pair of surrogates.
 
-const kRightToLeftScripts =
-  /[\p{Script=Hebrew}\p{Script=Arabic}\p{Script=Syriac}\p{Script=Thaana}\p{Script=Nko}\p{Script=Samaritan}\p{Script=Mandaic}\p{Script=Adlam}\p{Script=Hanifi_Rohingya}\p{Script=Mende_Kikakui}\p{Script=Yezidi}\p{Script=Old_Hungarian}\p{Script=Phoenician}\p{Script=Imperial_Aramaic}\p{Script=Kharoshthi}\p{Script=Avestan}]/u;
+const kRightToLeftScripts = new RegExp(
+  `[${[
+    "Hebrew", "Arabic", "Syriac", "Thaana", "Nko", "Samaritan", "Mandaic", "Adlam", "Hanifi_Rohingya",
+    "Mende_Kikakui", "Yezidi", "Old_Hungarian", "Phoenician", "Imperial_Aramaic", "Kharoshthi", "Avestan",
+  ]
+    .map((script) => `\\p{Script=${script}}`)
+    .join("")}]`,
+  "u",
+);
 
 export function runsRightToLeft(text) {
   let isolates = 0;
