@@ -115,7 +115,7 @@ class History {
     this.steps = [];
     this.undone = 0; // the steps before this one are done
     this.separate = false; // the next step starts a group
-    this.text = field.value;
+    this.text = trueText(field);
     this.cursor = cursorOf(field);
     this.anchor = anchorOf(field);
   }
@@ -142,7 +142,7 @@ const characters = (text) => [...text];
 // choice from Combo1's list) starts it anew, with nothing to undo.
 function historyOf(field) {
   let history = histories.get(field);
-  if (!history || history.text !== field.value) {
+  if (!history || history.text !== trueText(field)) {
     history = new History(field);
     histories.set(field, history);
   }
@@ -166,7 +166,7 @@ export function beginEdit(field, kind) {
     history.cursor = cursorOf(field);
     history.anchor = anchorOf(field);
   }
-  pending.set(field, { kind, text: field.value, cursor: cursorOf(field), anchor: anchorOf(field) });
+  pending.set(field, { kind, text: trueText(field), cursor: cursorOf(field), anchor: anchorOf(field) });
 }
 
 // The steps that took the selected text away, as the desktop notes them: with the cursor at
@@ -201,7 +201,7 @@ function endEdit(field) {
     return;
   }
   const history = histories.get(field);
-  const after = field.value;
+  const after = trueText(field);
   if (!history || history.text !== before.text || after === before.text) {
     historyOf(field);
     return;
@@ -254,7 +254,7 @@ function endEdit(field) {
 }
 
 function showHistory(field, history) {
-  field.value = history.text;
+  setTrueText(field, history.text);
   const [start, end] = [Math.min(history.cursor, history.anchor), Math.max(history.cursor, history.anchor)];
   field.setSelectionRange(start, end, history.cursor === start && start !== end ? "backward" : "forward");
 }
