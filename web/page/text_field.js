@@ -12,7 +12,9 @@ import { focusOnDrop, windowKeyDown } from "./keys.js";
 
 const shownForm = (text) => text.replace(/[\r\n]/g, " ");
 const kept = new WeakMap(); // field → { text, shown }
-const rawInserted = new WeakMap(); // field → the text an edit under way puts in, as given
+// field → an edit under way: the text it puts in as given (where known), and the part of the
+// field's text it replaces (the selection it starts from)
+const rawInserted = new WeakMap();
 
 function keptOf(field) {
   let entry = kept.get(field);
@@ -35,11 +37,14 @@ export function setTrueText(field, text) {
   kept.set(field, { text, shown: field.value });
 }
 
-// The text an edit about to be made puts in, as the user gave it.
+// An edit is about to be made from the field's selection now; `text` is what it puts in, as
+// the user gave it, where that is known.
 export function noteInserted(field, text) {
-  if (typeof text === "string") {
-    rawInserted.set(field, text);
-  }
+  rawInserted.set(field, {
+    text: typeof text === "string" ? text : undefined,
+    start: field.selectionStart,
+    end: field.selectionEnd,
+  });
 }
 
 // What the element shows has changed: the same change is made to the true text, the part put in
@@ -47,19 +52,32 @@ export function noteInserted(field, text) {
 function reconcile(field) {
   const entry = keptOf(field);
   const now = field.value;
-  const raw = rawInserted.get(field);
+  const edit = rawInserted.get(field);
+  const raw = edit?.text;
   if (now === entry.shown) {
     return;
   }
   rawInserted.delete(field);
   const before = entry.shown;
   let start = 0;
-  while (start < before.length && start < now.length && before[start] === now[start]) {
-    ++start;
-  }
   let tail = 0;
-  while (tail < before.length - start && tail < now.length - start && before[before.length - 1 - tail] === now[now.length - 1 - tail]) {
-    ++tail;
+  const replaced =
+    edit &&
+    now.length >= before.length - (edit.end - edit.start) &&
+    now.startsWith(before.slice(0, edit.start)) &&
+    now.endsWith(before.slice(edit.end));
+  if (replaced) {
+    // The edit replaced the selection it started from (a paste, typing, an input method's commit).
+    start = edit.start;
+    tail = before.length - edit.end;
+  } else {
+    // What went and what came in between the parts kept at both ends.
+    while (start < before.length && start < now.length && before[start] === now[start]) {
+      ++start;
+    }
+    while (tail < before.length - start && tail < now.length - start && before[before.length - 1 - tail] === now[now.length - 1 - tail]) {
+      ++tail;
+    }
   }
   let inserted = now.slice(start, now.length - tail);
   const withoutBreaks = (text) => text.replace(/[\r\n ]/g, "");
@@ -87,9 +105,34 @@ function wireTrueText(field) {
       noteInserted(field, event.data ?? event.dataTransfer?.getData("text/plain"));
     }
   });
+  field.addEventListener("compositionstart", () => noteInserted(field, undefined));
   field.addEventListener("compositionend", (event) => {
-    noteInserted(field, event.data);
+    const edit = rawInserted.get(field);
+    if (edit) {
+      edit.text = event.data;
+    }
     reconcile(field);
+  });
+  // What is copied or cut is the selected part of the true text, its line breaks and all.
+  const copied = (event) => {
+    const start = field.selectionStart;
+    const end = field.selectionEnd;
+    const text = trueText(field).slice(start, end);
+    if (start === end || text === field.value.slice(start, end) || !event.clipboardData) {
+      return false; // the browser's own copy is the same
+    }
+    event.preventDefault();
+    event.clipboardData.setData("text/plain", text);
+    return true;
+  };
+  field.addEventListener("copy", copied);
+  field.addEventListener("cut", (event) => {
+    if (copied(event)) {
+      // The browser cuts nothing now: the selection goes as a cut takes it.
+      noteTextBefore(field);
+      beginEdit(field, "deleteByCut");
+      document.execCommand("delete");
+    }
   });
   field.addEventListener("input", (event) => {
     if (!event.isComposing) {
