@@ -221,7 +221,9 @@ std::string WebPlatform::GetText(Control box) const {
         case Control::Text1:
         case Control::Text2:
         case Control::Text3:
-        case Control::Combo1: return field(box)["value"].as<std::string>();
+        case Control::Combo1:
+            // The page keeps the text as the user gave it: its field cannot hold a line break.
+            return val::global("calculatorPage").call<std::string>("fieldText", field(box));
         default: return {};  // a label or a button holds no text of a box
     }
 }
@@ -231,7 +233,9 @@ void WebPlatform::SetText(Control box, std::string_view value) {
         case Control::Text1:
         case Control::Text2:
         case Control::Text3:
-        case Control::Combo1: field(box).set("value", text(value)); break;
+        case Control::Combo1:
+            val::global("calculatorPage").call<void>("setFieldText", field(box), text(value));
+            break;
         default: break;
     }
 }

@@ -11,7 +11,7 @@ import { closeMenus, focusUnderMenu, wireMenus } from "./menu_bar.js";
 import { focusUnderMessage, messageOpen, showMessage, wireMessage } from "./message_box.js";
 import { keepOffline } from "./offline.js";
 import { wireScreenReader } from "./screen_reader.js";
-import { wireTextField } from "./text_field.js";
+import { setTrueText, trueText, wireTextField } from "./text_field.js";
 
 const notice = document.getElementById("notice");
 let calculator = null;
@@ -146,6 +146,10 @@ window.calculatorPage = {
     removeFrame();
   },
   workingValues: () => (calculator ? calculator.workingValues() : ""),
+  // A field's text as the window has it, line breaks and all (the element shows them as
+  // spaces); and the program's text put in a field.
+  fieldText: (field) => trueText(field),
+  setFieldText: (field, text) => setTrueText(field, text),
   // The control that has the window's focus: while a message box or a menu has the
   // keyboard, the one it goes back to.
   focusedControl: () => {

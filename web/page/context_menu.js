@@ -2,7 +2,7 @@
 // the browser's language: the field's editing commands, as its state allows them.
 import { keyOf, swallowed } from "./keys.js";
 import { closeMenus } from "./menu_bar.js";
-import { noteTextBefore } from "./text_field.js";
+import { beginEdit, canRedo, canUndo, noteInserted, noteTextBefore, undoOrRedo } from "./text_field.js";
 import { toolkitWords } from "./words.js";
 
 const contextMenu = document.getElementById("context-menu");
@@ -32,8 +32,8 @@ function openContextMenu(field, x, y) {
   const selected = field.selectionStart !== field.selectionEnd;
   const all = field.selectionStart === 0 && field.selectionEnd === field.value.length;
   const offered = {
-    Undo: true,
-    Redo: true,
+    Undo: canUndo(field),
+    Redo: canRedo(field),
     Cut: selected,
     Copy: selected,
     Paste: true,
@@ -57,23 +57,29 @@ function openContextMenu(field, x, y) {
 }
 
 // The field's own editing commands, as the browser's edit menu runs them: each change goes
-// through the field's input path, and the undo history keeps it.
+// through the field's input path, and the field's undo history keeps it.
 async function runEditAction(field, action) {
-  // An editing command fires no `beforeinput`: the field's text before it is noted here.
-  const command = (name, value) => {
+  // An editing command fires no `beforeinput`: the field's text before it is noted here, and
+  // what kind of edit it is.
+  const command = (name, kind, value) => {
     noteTextBefore(field);
+    beginEdit(field, kind);
     document.execCommand(name, false, value);
   };
   switch (action) {
     case "Undo":
     case "Redo":
+      undoOrRedo(field, action === "Redo");
+      break;
     case "Cut":
+      command("cut", "deleteByCut");
+      break;
     case "Copy":
-      command(action.toLowerCase());
+      document.execCommand("copy");
       break;
     case "Delete":
       if (field.selectionStart !== field.selectionEnd) {
-        command("delete");
+        command("delete", "deleteContentForward");
       }
       break;
     case "SelectAll":
@@ -87,7 +93,8 @@ async function runEditAction(field, action) {
         return; // the clipboard cannot be read: nothing is pasted
       }
       if (text && document.activeElement === field) {
-        command("insertText", text);
+        noteInserted(field, text); // its line breaks kept, which the element turns into spaces
+        command("insertText", "insertFromPaste", text);
       }
       break;
     }

@@ -10,6 +10,7 @@ let calculator = null;
 let titles = []; // the menus' titles, in the bar's order
 let openMenu = null; // the title of the open menu
 let focusBeforeMenu = null; // where the keyboard was when a menu was opened by a key
+let altAlone = false; // Alt is down, and no other key nor a press has come since it went down
 
 // Where the keyboard goes back to once the open menu closes (null if it stays where it is).
 export const focusUnderMenu = () => (openMenu && focusBeforeMenu) || null;
@@ -31,6 +32,25 @@ export function closeMenus() {
       back.focus();
     }
   }
+}
+
+// The bar holds the keyboard: a title has it, no menu open.
+const barHolds = () => !openMenu && titles.includes(document.activeElement);
+
+// The bar takes the keyboard with no menu open, its title highlighted, as Escape from a menu
+// opened by a key leaves it and Alt alone gives it; the control that had the keyboard gets it
+// back when the bar lets it go.
+function holdBar(title) {
+  if (openMenu) {
+    openMenu.setAttribute("aria-expanded", "false");
+    popupOf(openMenu).hidden = true;
+    openMenu = null;
+  }
+  if (!focusBeforeMenu) {
+    focusBeforeMenu = document.activeElement;
+  }
+  rove(title);
+  title.focus();
 }
 
 // The one title in the tab sequence.
@@ -74,8 +94,12 @@ function menuKey(event) {
   const at = items.indexOf(document.activeElement);
   const menuAt = titles.indexOf(openMenu);
   switch (event.key) {
-    case "Escape":
-      closeMenus();
+    case "Escape": // a menu opened by a key closes to its title, which keeps the keyboard
+      if (focusBeforeMenu) {
+        holdBar(openMenu);
+      } else {
+        closeMenus();
+      }
       return true;
     case "Tab": // the menu closes, and Tab goes on from where the keyboard was
       closeMenus();
@@ -124,18 +148,52 @@ function titleKey(event, at) {
       moveTo(count - 1);
       return true;
     case "ArrowDown":
+    case "ArrowUp":
     case "Enter":
     case " ":
       showMenu(titles[at], true);
+      return true;
+    case "Escape": // the bar lets the keyboard go, back where it was
+      closeMenus();
       return true;
     default:
       return false;
   }
 }
 
+// Alt pressed and let go with no other key and no press between offers the menu bar the
+// keyboard, its first title highlighted, as the desktop's style does; Alt alone again, or
+// while a menu is open, gives the keyboard back.
+function altDown(event) {
+  if (event.key === "Alt") {
+    if (!event.repeat) {
+      altAlone = !event.ctrlKey && !event.shiftKey && !event.metaKey;
+    }
+  } else {
+    altAlone = false;
+  }
+}
+
+function altUp(event) {
+  if (event.key !== "Alt" || !altAlone) {
+    return;
+  }
+  altAlone = false;
+  if (messageOpen() || !document.getElementById("context-menu").hidden) {
+    return;
+  }
+  event.preventDefault();
+  if (openMenu || barHolds()) {
+    closeMenus();
+  } else {
+    holdBar(titles[0]);
+  }
+}
+
 // F10 opens the first menu, or closes the one open (Shift+F10 is a field's menu); while one is open, the menu takes the
 // keys it knows, and their releases are not the window's.
 function keyDown(event) {
+  altDown(event);
   if (messageOpen()) {
     return;
   }
@@ -180,9 +238,25 @@ function wireMouse(frame) {
     item.addEventListener("mousedown", (event) => event.preventDefault());
     item.addEventListener("click", () => chooseMenuItem(item));
   }
+  document.addEventListener(
+    "mousedown",
+    () => {
+      altAlone = false;
+    },
+    true,
+  );
   document.addEventListener("mousedown", (event) => {
     if (openMenu && !event.target.closest(".menu")) {
       closeMenus();
+    } else if (barHolds() && !event.target.closest(".menu")) {
+      // A press anywhere else leaves the bar: on a control that takes the focus, the focus
+      // goes there; elsewhere back where it was.
+      const takesFocus = event.target instanceof Element && event.target.closest("input:enabled, button:enabled");
+      if (takesFocus) {
+        focusBeforeMenu = null;
+      } else {
+        closeMenus();
+      }
     }
   });
 }
@@ -193,4 +267,5 @@ export function wireMenus(module, frame) {
   rove(titles[0]);
   wireMouse(frame);
   document.addEventListener("keydown", keyDown, true);
+  document.addEventListener("keyup", altUp, true);
 }

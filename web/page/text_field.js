@@ -2,6 +2,521 @@
 // module is a key released in it, and a change of its text that no key release follows.
 import { focusOnDrop, windowKeyDown } from "./keys.js";
 
+// ---- The field's text as the user gave it ---------------------------------------------------
+//
+// An input element holds no line breaks: a carriage return or a line feed typed, pasted,
+// dropped or committed by an input method comes out as a space, or not at all. The desktop's
+// field keeps them, and so the window reads them. Each field's true text is kept here beside
+// what the element shows: the same text with each line break shown as a space, one for one, so
+// that a place in the one is the same place in the other.
+
+const shownForm = (text) => text.replace(/[\r\n]/g, " ");
+const kept = new WeakMap(); // field → { text, shown }
+// field → an edit under way: the text it puts in as given (where known), and the part of the
+// field's text it replaces (the selection it starts from)
+const rawInserted = new WeakMap();
+
+function keptOf(field) {
+  let entry = kept.get(field);
+  if (!entry) {
+    entry = { text: field.value, shown: field.value };
+    kept.set(field, entry);
+  }
+  return entry;
+}
+
+// The field's text, line breaks and all.
+export function trueText(field) {
+  reconcile(field);
+  return keptOf(field).text;
+}
+
+// The program puts a text in the field.
+export function setTrueText(field, text) {
+  field.value = shownForm(text);
+  kept.set(field, { text, shown: field.value });
+}
+
+// An edit is about to be made from the field's selection now; `text` is what it puts in, as
+// the user gave it, where that is known.
+export function noteInserted(field, text) {
+  rawInserted.set(field, {
+    text: typeof text === "string" ? text : undefined,
+    start: field.selectionStart,
+    end: field.selectionEnd,
+  });
+}
+
+// What the element shows has changed: the same change is made to the true text, the part put in
+// taken as it was given where the element only changed its line breaks.
+function reconcile(field) {
+  const entry = keptOf(field);
+  const now = field.value;
+  const edit = rawInserted.get(field);
+  const raw = edit?.text;
+  if (now === entry.shown) {
+    return;
+  }
+  rawInserted.delete(field);
+  const before = entry.shown;
+  let start = 0;
+  let tail = 0;
+  const replaced =
+    edit &&
+    now.length >= before.length - (edit.end - edit.start) &&
+    now.startsWith(before.slice(0, edit.start)) &&
+    now.endsWith(before.slice(edit.end));
+  if (replaced) {
+    // The edit replaced the selection it started from (a paste, typing, an input method's commit).
+    start = edit.start;
+    tail = before.length - edit.end;
+  } else {
+    // What went and what came in between the parts kept at both ends.
+    while (start < before.length && start < now.length && before[start] === now[start]) {
+      ++start;
+    }
+    while (tail < before.length - start && tail < now.length - start && before[before.length - 1 - tail] === now[now.length - 1 - tail]) {
+      ++tail;
+    }
+  }
+  let inserted = now.slice(start, now.length - tail);
+  const withoutBreaks = (text) => text.replace(/[\r\n ]/g, "");
+  if (raw !== undefined && /[\r\n]/.test(raw) && withoutBreaks(raw) === withoutBreaks(inserted)) {
+    // The element's spaces for the breaks may have eaten a space beside them: the text given
+    // is what went in, wherever the element's part of it starts.
+    const typed = now.length - tail - start;
+    inserted = raw;
+    if (typed !== raw.length) {
+      const cursor = start + raw.length;
+      field.value = shownForm(entry.text.slice(0, start) + raw + entry.text.slice(entry.text.length - tail));
+      field.setSelectionRange(cursor, cursor);
+    }
+  }
+  const text = entry.text.slice(0, start) + inserted + entry.text.slice(entry.text.length - tail);
+  if (shownForm(text) !== field.value) {
+    field.value = shownForm(text);
+  }
+  kept.set(field, { text, shown: field.value });
+}
+
+function wireTrueText(field) {
+  field.addEventListener("beforeinput", (event) => {
+    if (!event.isComposing) {
+      noteInserted(field, event.data ?? event.dataTransfer?.getData("text/plain"));
+    }
+  });
+  field.addEventListener("compositionstart", () => noteInserted(field, undefined));
+  field.addEventListener("compositionend", (event) => {
+    const edit = rawInserted.get(field);
+    if (edit) {
+      edit.text = event.data;
+    }
+    reconcile(field);
+  });
+  // What is copied or cut is the selected part of the true text, its line breaks and all.
+  const copied = (event) => {
+    const start = field.selectionStart;
+    const end = field.selectionEnd;
+    const text = trueText(field).slice(start, end);
+    if (start === end || text === field.value.slice(start, end) || !event.clipboardData) {
+      return false; // the browser's own copy is the same
+    }
+    event.preventDefault();
+    event.clipboardData.setData("text/plain", text);
+    return true;
+  };
+  field.addEventListener("copy", copied);
+  field.addEventListener("cut", (event) => {
+    if (copied(event)) {
+      // The browser cuts nothing now: the selection goes as a cut takes it.
+      noteTextBefore(field);
+      beginEdit(field, "deleteByCut");
+      document.execCommand("delete");
+    }
+  });
+  field.addEventListener("input", (event) => {
+    if (!event.isComposing) {
+      reconcile(field);
+    }
+  });
+}
+
+// ---- The field's own undo history ---------------------------------------------------------
+//
+// Each field keeps its edits as the desktop's line edit does, not as the browser would: one
+// step a character inserted or removed, and undo takes back a group of them at a time. Typing
+// in a row is one group; a move of the cursor (or of the selection) before an edit, a paste or
+// a drop, a change between typing, Backspace and Delete, and a selection typed over each start
+// a group of their own. A text the program puts in the field leaves nothing to undo. Positions
+// are in the field's UTF-16 units; a step's character is a whole one.
+
+// The kinds of step, in an order the grouping compares: the first three are plain typing.
+const Kind = { Separator: 0, Insert: 1, Remove: 2, Delete: 3, RemoveSelection: 4, DeleteSelection: 5, SetSelection: 6 };
+
+class History {
+  constructor(field) {
+    this.steps = [];
+    this.undone = 0; // the steps before this one are done
+    this.separate = false; // the next step starts a group
+    this.text = trueText(field);
+    this.cursor = cursorOf(field);
+    this.anchor = anchorOf(field);
+  }
+
+  add(step) {
+    this.steps.length = this.undone;
+    const last = this.steps[this.steps.length - 1];
+    if (this.separate && last && last.kind !== Kind.Separator) {
+      const [start, end] = [Math.min(this.cursor, this.anchor), Math.max(this.cursor, this.anchor)];
+      this.steps.push({ kind: Kind.Separator, at: this.cursor, character: "", start, end });
+    }
+    this.separate = false;
+    this.steps.push(step);
+    this.undone = this.steps.length;
+  }
+}
+
+const histories = new WeakMap();
+const cursorOf = (field) => (field.selectionDirection === "backward" ? field.selectionStart : field.selectionEnd);
+const anchorOf = (field) => (field.selectionDirection === "backward" ? field.selectionEnd : field.selectionStart);
+const characters = (text) => [...text];
+
+// The field's history; a text that is not the one its last edit left (the program's, a
+// choice from Combo1's list) starts it anew, with nothing to undo.
+function historyOf(field) {
+  let history = histories.get(field);
+  if (!history || history.text !== trueText(field)) {
+    history = new History(field);
+    histories.set(field, history);
+  }
+  return history;
+}
+
+export const canUndo = (field) => historyOf(field).undone > 0;
+export const canRedo = (field) => {
+  const history = historyOf(field);
+  return history.undone < history.steps.length;
+};
+
+// The edits under way: the field's text, cursor and selection before each, and its kind.
+const pending = new WeakMap();
+
+// An edit of the field is about to be made, of the browser's input type `kind`.
+export function beginEdit(field, kind) {
+  const history = historyOf(field);
+  if (cursorOf(field) !== history.cursor || anchorOf(field) !== history.anchor) {
+    history.separate = true; // the cursor or the selection moved since the last edit
+    history.cursor = cursorOf(field);
+    history.anchor = anchorOf(field);
+  }
+  pending.set(field, { kind, text: trueText(field), cursor: cursorOf(field), anchor: anchorOf(field) });
+}
+
+// The steps that took the selected text away, as the desktop notes them: with the cursor at
+// the selection's start they put it back there when undone.
+function removeSelection(history, text, cursor, start, end) {
+  history.separate = true;
+  history.add({ kind: Kind.SetSelection, at: cursor, character: "", start, end });
+  const taken = [];
+  for (let at = start; at < end; ) {
+    const character = String.fromCodePoint(text.codePointAt(at));
+    taken.push({ at, character });
+    at += character.length;
+  }
+  if (cursor === start) {
+    history.add({ kind: Kind.DeleteSelection, at: start, character: taken[0].character });
+    const first = taken[0].character.length;
+    for (let i = taken.length - 1; i > 0; --i) {
+      history.add({ kind: Kind.DeleteSelection, at: taken[i].at - first, character: taken[i].character });
+    }
+  } else {
+    for (let i = taken.length - 1; i >= 0; --i) {
+      history.add({ kind: Kind.RemoveSelection, at: taken[i].at, character: taken[i].character });
+    }
+  }
+}
+
+// The edit made: its steps go into the field's history.
+function endEdit(field) {
+  const before = pending.get(field);
+  pending.delete(field);
+  if (!before) {
+    return;
+  }
+  const history = histories.get(field);
+  const after = trueText(field);
+  if (!history || history.text !== before.text || after === before.text) {
+    historyOf(field);
+    return;
+  }
+  const pasted = /^insertFrom(Paste|Drop|Yank)/.test(before.kind);
+  if (pasted) {
+    history.separate = true;
+  }
+  let text = before.text;
+  let at = Math.min(before.cursor, before.anchor);
+  const end = Math.max(before.cursor, before.anchor);
+  if (at !== end && after.startsWith(text.slice(0, at)) && after.endsWith(text.slice(end))) {
+    removeSelection(history, text, before.cursor, at, end);
+    text = text.slice(0, at) + text.slice(end);
+  } else {
+    // Nothing selected: what went and what came in between the parts kept at both ends.
+    at = 0;
+    while (at < text.length && at < after.length && text[at] === after[at]) {
+      ++at;
+    }
+    let kept = 0;
+    while (kept < text.length - at && kept < after.length - at && text[text.length - 1 - kept] === after[after.length - 1 - kept]) {
+      ++kept;
+    }
+    const gone = characters(text.slice(at, text.length - kept));
+    if (/Backward/.test(before.kind)) {
+      let from = at + gone.join("").length;
+      for (let i = gone.length - 1; i >= 0; --i) {
+        from -= gone[i].length;
+        history.add({ kind: Kind.Remove, at: from, character: gone[i] });
+      }
+    } else {
+      for (const character of gone) {
+        history.add({ kind: Kind.Delete, at, character });
+      }
+    }
+    text = text.slice(0, at) + text.slice(text.length - kept);
+  }
+  const inserted = after.slice(at, after.length - (text.length - at));
+  for (const character of characters(inserted)) {
+    history.add({ kind: Kind.Insert, at, character });
+    at += character.length;
+  }
+  if (pasted) {
+    history.separate = true;
+  }
+  history.text = after;
+  history.cursor = cursorOf(field);
+  history.anchor = anchorOf(field);
+}
+
+function showHistory(field, history) {
+  setTrueText(field, history.text);
+  const [start, end] = [Math.min(history.cursor, history.anchor), Math.max(history.cursor, history.anchor)];
+  field.setSelectionRange(start, end, history.cursor === start && start !== end ? "backward" : "forward");
+}
+
+// The selection a step puts back: from `start` to `end`, its other end away from the cursor.
+function restore(history, at, start, end) {
+  history.cursor = at;
+  history.anchor = start === end ? at : at === start ? end : start;
+}
+
+// Takes back the last group of edits.
+function undo(field) {
+  const history = historyOf(field);
+  history.separate = true;
+  if (history.undone === 0) {
+    return;
+  }
+  history.anchor = history.cursor;
+  while (history.undone > 0) {
+    const step = history.steps[--history.undone];
+    const text = history.text;
+    switch (step.kind) {
+      case Kind.Insert:
+        history.text = text.slice(0, step.at) + text.slice(step.at + step.character.length);
+        history.cursor = history.anchor = step.at;
+        break;
+      case Kind.SetSelection:
+        restore(history, step.at, step.start, step.end);
+        break;
+      case Kind.Remove:
+      case Kind.RemoveSelection:
+        history.text = text.slice(0, step.at) + step.character + text.slice(step.at);
+        history.cursor = history.anchor = step.at + step.character.length;
+        break;
+      case Kind.Delete:
+      case Kind.DeleteSelection:
+        history.text = text.slice(0, step.at) + step.character + text.slice(step.at);
+        history.cursor = history.anchor = step.at;
+        break;
+      default:
+        continue; // a separator
+    }
+    // A group ends where the steps before it are of another kind of typing, or where a
+    // removed selection follows a separate edit.
+    if (history.undone > 0) {
+      const next = history.steps[history.undone - 1].kind;
+      if (next !== step.kind && next < Kind.RemoveSelection && (step.kind < Kind.RemoveSelection || next === Kind.Separator)) {
+        break;
+      }
+    }
+  }
+  showHistory(field, history);
+}
+
+// Does again the group of edits last taken back.
+function redo(field) {
+  const history = historyOf(field);
+  if (history.undone === history.steps.length) {
+    return;
+  }
+  history.anchor = history.cursor;
+  while (history.undone < history.steps.length) {
+    const step = history.steps[history.undone++];
+    const text = history.text;
+    switch (step.kind) {
+      case Kind.Insert:
+        history.text = text.slice(0, step.at) + step.character + text.slice(step.at);
+        history.cursor = history.anchor = step.at + step.character.length;
+        break;
+      case Kind.SetSelection:
+      case Kind.Separator:
+        restore(history, step.at, step.start, step.end);
+        break;
+      default: // a character removed
+        history.text = text.slice(0, step.at) + text.slice(step.at + step.character.length);
+        history.cursor = history.anchor = step.at;
+    }
+    if (history.undone < history.steps.length) {
+      const next = history.steps[history.undone].kind;
+      if (
+        next !== step.kind &&
+        step.kind < Kind.RemoveSelection &&
+        next !== Kind.Separator &&
+        (next < Kind.RemoveSelection || step.kind === Kind.Separator)
+      ) {
+        break;
+      }
+    }
+  }
+  showHistory(field, history);
+}
+
+// Undo or redo from the field's menu or the keys: the change goes through the field's input
+// path, as an edit by the browser does, so that one made with no key down reaches the module.
+export function undoOrRedo(field, redoing) {
+  noteTextBefore(field);
+  if (redoing) {
+    redo(field);
+  } else {
+    undo(field);
+  }
+  field.dispatchEvent(new InputEvent("input", { inputType: redoing ? "historyRedo" : "historyUndo" }));
+}
+
+// The field's edits into its own history, and its undo keys (Ctrl+Z, Ctrl+Shift+Z) to it;
+// the browser's own undo takes nothing back.
+function wireHistory(field) {
+  field.addEventListener("keydown", (event) => {
+    const z = event.code === "KeyZ" || event.key.toLowerCase() === "z";
+    if (z && event.ctrlKey && !event.altKey && !event.metaKey) {
+      event.preventDefault();
+      undoOrRedo(field, event.shiftKey);
+    }
+  });
+  field.addEventListener("beforeinput", (event) => {
+    if (event.inputType === "historyUndo" || event.inputType === "historyRedo") {
+      event.preventDefault();
+      undoOrRedo(field, event.inputType === "historyRedo");
+    } else if (!event.isComposing) {
+      beginEdit(field, event.inputType);
+    }
+  });
+  field.addEventListener("compositionstart", () => beginEdit(field, "insertText"));
+  field.addEventListener("compositionend", () => endEdit(field));
+  field.addEventListener("input", (event) => {
+    if (!event.isComposing && !event.inputType.startsWith("history")) {
+      endEdit(field);
+    }
+  });
+}
+
+// ---- The arrows in a text that runs right to left ------------------------------------------
+//
+// A field's text runs the way its first strong character does (digits are no strong
+// characters; an isolate's content does not count), as on the desktop: in a text that runs
+// right to left, Left steps on towards the text's end and Right back towards its start, in the
+// text's order. A step goes over a whole character as the user sees it: a base letter with its
+// combining marks, a pair of surrogates.
+
+const kRightToLeftScripts = new RegExp(
+  `[${[
+    "Hebrew", "Arabic", "Syriac", "Thaana", "Nko", "Samaritan", "Mandaic", "Adlam", "Hanifi_Rohingya",
+    "Mende_Kikakui", "Yezidi", "Old_Hungarian", "Phoenician", "Imperial_Aramaic", "Kharoshthi", "Avestan",
+  ]
+    .map((script) => `\\p{Script=${script}}`)
+    .join("")}]`,
+  "u",
+);
+
+export function runsRightToLeft(text) {
+  let isolates = 0;
+  for (const character of text) {
+    const code = character.codePointAt(0);
+    if (code >= 0x2066 && code <= 0x2068) {
+      ++isolates; // the left-to-right, right-to-left and first-strong isolates
+    } else if (code === 0x2069) {
+      isolates = Math.max(0, isolates - 1);
+    } else if (isolates > 0) {
+      continue;
+    } else if (code === 0x200f || code === 0x061c || code === 0x061b || code === 0x061f) {
+      return true; // the right-to-left and the Arabic letter marks, Arabic punctuation
+    } else if (code === 0x200e) {
+      return false; // the left-to-right mark
+    } else if (kRightToLeftScripts.test(character)) {
+      // Those scripts' letters, digits (NKo's run right to left) and signs, but not their
+      // combining marks, nor the Arabic digits and number signs, which are no strong ones.
+      if (!/[\p{M}\p{Cf}]/u.test(character) && !(/\p{Nd}/u.test(character) && /\p{Script=Arabic}/u.test(character))) {
+        return true;
+      }
+    } else if (/\p{L}/u.test(character)) {
+      return false;
+    }
+  }
+  return false;
+}
+
+const graphemes = new Intl.Segmenter(undefined, { granularity: "grapheme" });
+
+// Where a step from `at` lands: over the whole character before it, or after it.
+function stepFrom(text, at, back) {
+  let before = 0;
+  for (const { index, segment } of graphemes.segment(text)) {
+    const end = index + segment.length;
+    if (back && end >= at) {
+      return index < at ? index : before;
+    }
+    if (!back && index >= at) {
+      return end;
+    }
+    if (!back && end > at) {
+      return end;
+    }
+    before = index;
+  }
+  return back ? before : text.length;
+}
+
+function wireArrows(field) {
+  field.addEventListener("keydown", (event) => {
+    const left = event.key === "ArrowLeft";
+    if ((!left && event.key !== "ArrowRight") || event.ctrlKey || event.altKey || event.metaKey) {
+      return;
+    }
+    event.preventDefault();
+    const text = field.value;
+    const back = left !== runsRightToLeft(text);
+    const cursor = cursorOf(field);
+    const anchor = anchorOf(field);
+    let to;
+    if (event.shiftKey || cursor === anchor) {
+      to = stepFrom(text, cursor, back);
+    } else {
+      to = left ? Math.min(cursor, anchor) : Math.max(cursor, anchor); // the selection's end
+    }
+    const from = event.shiftKey ? anchor : to;
+    field.setSelectionRange(Math.min(from, to), Math.max(from, to), to < from ? "backward" : "forward");
+  });
+}
+
 // A key released in the field. While an input method is composing, the text it shows in the
 // field is not yet typed, as on the desktop, and its keys are its own; the release after it
 // commits the text is the field's.
@@ -59,8 +574,31 @@ function wireTextChanges(calculator, field, name) {
   });
 }
 
+// A field that gives the focus to another control of the window keeps no selection: what was
+// selected is no longer what an edit there acts on (a paste from its menu, later, goes in at
+// the cursor and replaces nothing), and the focus given back by a click finds none. The cursor
+// stays where it was, at the end of the selection it moved. The focus gone to a popup (a
+// menu, the field's own menu, a message box) or to another program leaves the selection, as
+// those give the keyboard back to the field as it was.
+function dropSelectionOnLeaving(field) {
+  field.addEventListener("focusout", (event) => {
+    const to = event.relatedTarget;
+    if (!(to instanceof Element) || to.closest(".menu-popup, .menubar, dialog")) {
+      return;
+    }
+    if (field.selectionStart !== field.selectionEnd) {
+      const cursor = field.selectionDirection === "backward" ? field.selectionStart : field.selectionEnd;
+      field.setSelectionRange(cursor, cursor);
+    }
+  });
+}
+
 // The field named `name` to the module: its key releases and its other text changes.
 export function wireTextField(calculator, field, name) {
   field.addEventListener("keyup", (event) => keyReleased(calculator, event, name));
+  wireTrueText(field);
+  wireHistory(field);
+  wireArrows(field);
   wireTextChanges(calculator, field, name);
+  dropSelectionOnLeaving(field);
 }

@@ -154,6 +154,10 @@ std::string fieldSelector(Control box) {
 }
 
 // A field's height in the window's own CSS pixels, before the page scales the window.
+// How far a finger on Combo1's field keeps from its arrow, in the window's CSS pixels: the
+// browser gives a touch within about this much of a target to it.
+constexpr double kFingerClearance = 12;
+
 double fieldHeight(Control box) {
     for (const auto& entry : layout::kControls) {
         if (entry.control == box) {
@@ -419,7 +423,8 @@ BrowserUser::Rect BrowserUser::rect(std::string_view selector) {
     return found;
 }
 
-std::optional<BrowserUser::Point> BrowserUser::pointOf(const Spot& spot, std::string_view action) {
+std::optional<BrowserUser::Point> BrowserUser::pointOf(const Spot& spot, std::string_view action,
+                                                       bool finger) {
     // Said as the other players say it, where they can miss too.
     const auto missed = [&](const std::string& why) {
         m_missed = "the " + std::string(action) + " reaches nothing: " + why;
@@ -446,10 +451,17 @@ std::optional<BrowserUser::Point> BrowserUser::pointOf(const Spot& spot, std::st
             if (!at.shown) {
                 return missed(notDrawn());
             }
-            const double inset = 3 * (at.bottom - at.top) / fieldHeight(spot.control);
-            const Point point{at.right - inset, spot.kind == Spot::Kind::EndOfText
-                                                    ? at.bottom - inset
-                                                    : at.top + inset};
+            const double pixel = (at.bottom - at.top) / fieldHeight(spot.control);
+            const double inset = 3 * pixel;
+            // A finger is no point: the browser gives a touch near a small target beside it
+            // (Combo1's arrow, right of its field) to that target. A finger on Combo1's field
+            // stays this far from the arrow; the field's text runs from the left, so the end
+            // of a short text is still left of it.
+            const double across =
+                finger && spot.control == Control::Combo1 ? kFingerClearance * pixel : inset;
+            const Point point{at.right - across, spot.kind == Spot::Kind::EndOfText
+                                                     ? at.bottom - inset
+                                                     : at.top + inset};
             if (!at.inView(point)) {
                 return missed(describe(spot) + " is outside the page's viewport");
             }
@@ -672,7 +684,7 @@ void BrowserUser::touch(const Spot& spot, std::string_view op, std::string_view 
     if (closed()) {
         return;
     }
-    if (const auto at = pointOf(spot, action)) {
+    if (const auto at = pointOf(spot, action, true)) {
         input(R"({"op":)" + quoted(op) + R"(,"x":)" + number(at->x) + R"(,"y":)" + number(at->y) +
               "}");
     }

@@ -114,7 +114,8 @@ private:
     Rect rect(std::string_view selector);
     // The point of a spot on the page, if it is drawn now inside the viewport; otherwise
     // nothing, with `m_missed` saying what `action` at the spot missed.
-    std::optional<Point> pointOf(const scenario::Spot& spot, std::string_view action);
+    std::optional<Point> pointOf(const scenario::Spot& spot, std::string_view action,
+                                 bool finger = false);
     // A key going down or up, by the name, code and text the browser knows it by.
     void key(bool down, const scenario::KeyStroke& key);
     void mouse(std::string_view type, Point at, std::string_view button, int clickCount = 1,

@@ -102,10 +102,10 @@ function readState() {
   for (const name of ["Text1", "Text2", "Text3"]) {
     const box = document.getElementById(name);
     const background = getComputedStyle(box).backgroundColor;
-    words.push(hex(box.value), background === "rgb(192, 255, 192)" ? "1" : "0");
+    words.push(hex(window.calculatorPage.fieldText(box)), background === "rgb(192, 255, 192)" ? "1" : "0");
     words.push(box.disabled ? "0" : "1", box.classList.contains("flat") ? "1" : "0");
   }
-  words.push(hex(document.getElementById("Combo1-field").value));
+  words.push(hex(window.calculatorPage.fieldText(document.getElementById("Combo1-field"))));
   words.push(hex(document.getElementById("Label2").textContent));
   words.push(window.calculatorPage.focusedControl());
   // The window's place in twips, as the window system knows it: where Load put it, or where

@@ -277,8 +277,8 @@ const cases = {
         await typeKey(page, digit);
       }
       const languages = [
-        ["zh-CN", "撤消, 重做, 剪切 (off), 复制 (off), 粘贴, 删除 (off), 全选"],
-        ["en-US", "Undo, Redo, Cut (off), Copy (off), Paste, Delete (off), Select All"],
+        ["zh-CN", "撤消, 重做 (off), 剪切 (off), 复制 (off), 粘贴, 删除 (off), 全选"],
+        ["en-US", "Undo, Redo (off), Cut (off), Copy (off), Paste, Delete (off), Select All"],
       ];
       for (const [language, wanted] of languages) {
         await setLanguages(language);
@@ -326,8 +326,8 @@ const cases = {
       let now = await state();
       check(now.menu && now.bar === "", `Shift+F10 opened ${now.menu ? "the field's menu" : "no field's menu"} and menu "${now.bar}"`);
       check(now.at === "Text1" && now.control === "Text1", `with the menu just open the keyboard is on ${now.at}`);
-      // Offered with nothing selected: Undo, Redo, Paste, Select All.
-      for (const wanted of ["context-Undo", "context-Redo", "context-Paste", "context-SelectAll", "context-Undo"]) {
+      // Offered with nothing selected and nothing undone: Undo (the typing), Paste, Select All.
+      for (const wanted of ["context-Undo", "context-Paste", "context-SelectAll", "context-Undo"]) {
         await down();
         now = await state();
         check(now.menu && now.at === wanted, `↓ went to ${now.at}, not ${wanted}`);
