@@ -90,34 +90,49 @@ function readState() {
   if (!frame) {
     return { closed: true, values };
   }
+  // Each text only where it differs from the one this function sent last at its place (null
+  // for the same), since a box may hold millions of characters and the state is read around
+  // every key.
+  const sent = (window.playerStateTexts ??= []);
+  let place = 0;
+  const changed = (text) => {
+    const same = sent[place] === text;
+    sent[place++] = text;
+    return same ? null : { text };
+  };
   const words = [];
   for (const name of ["Text1", "Text2", "Text3"]) {
     const box = document.getElementById(name);
     const background = getComputedStyle(box).backgroundColor;
-    words.push({ text: box.value }, background === "rgb(192, 255, 192)" ? "1" : "0");
+    words.push(changed(box.value), background === "rgb(192, 255, 192)" ? "1" : "0");
     words.push(box.disabled ? "0" : "1", box.classList.contains("flat") ? "1" : "0");
   }
-  words.push({ text: document.getElementById("Combo1-field").value });
-  words.push({ text: document.getElementById("Label2").textContent });
+  words.push(changed(document.getElementById("Combo1-field").value));
+  words.push(changed(document.getElementById("Label2").textContent));
   words.push(window.calculatorPage.focusedControl());
   // The window's place in twips, as the window system knows it: where Load put it, or where
   // the user last dragged it (the page shows it scaled down and moved into the viewport
   // where the viewport is too small for it: that changes no place of the window's own).
   words.push(frame.dataset.placedLeft ?? "-", frame.dataset.placedTop ?? "-");
   const message = document.getElementById("message");
-  words.push(message.open ? "1" : "0", { text: document.getElementById("message-text").textContent });
+  words.push(message.open ? "1" : "0", changed(document.getElementById("message-text").textContent));
   return { closed: false, words, values };
 }
 
-// The state as one line of words: each text as hexadecimal UTF-8 (or "-" for none). The
-// texts are encoded here rather than in the page, by Node's own encoder, since a box may
-// hold millions of characters and the state is read around every key.
+// The state as one line of words: each text as hexadecimal UTF-8 (or "-" for none, "=" for
+// the same text as in the last state answer). The texts are encoded here rather than in the
+// page, by Node's own encoder.
 function stateAnswer(state) {
   if (state.closed) {
     return ["state", "closed", ...state.values].join(" ");
   }
   const hex = (text) => Buffer.from(text, "utf8").toString("hex") || "-";
-  const words = state.words.map((word) => (typeof word === "string" ? word : hex(word.text)));
+  const words = state.words.map((word) => {
+    if (word === null) {
+      return "=";
+    }
+    return typeof word === "string" ? word : hex(word.text);
+  });
   return ["state", "open", ...words, ...state.values].join(" ");
 }
 
