@@ -309,6 +309,15 @@ PageState BrowserUser::read() {
     words >> word;
     page.closed = word != "open";
     auto& state = page.window;
+    // A text as the page sent it, or as it was in the last state read where it sent "=".
+    std::size_t textIndex = 0;
+    const auto readText = [this, &textIndex](const std::string& sent) {
+        std::string& last = m_readTexts[textIndex++];
+        if (sent != "=") {
+            last = fromHex(sent);
+        }
+        return last;
+    };
     if (!page.closed) {
         for (auto& box : state.boxes) {
             std::string text;
@@ -316,7 +325,7 @@ PageState BrowserUser::read() {
             std::string enabled;
             std::string flat;
             words >> text >> green >> enabled >> flat;
-            box.text = fromHex(text);
+            box.text = readText(text);
             box.background = green == "1" ? window::Background::InputGreen
                                           : window::Background::WindowBackground;
             box.enabled = enabled == "1";
@@ -326,8 +335,8 @@ PageState BrowserUser::read() {
         std::string label;
         std::string focus;
         words >> combo >> label >> focus;
-        state.combo1 = fromHex(combo);
-        state.label2 = fromHex(label);
+        state.combo1 = readText(combo);
+        state.label2 = readText(label);
         for (const auto& control : layout::kControls) {
             if (window::controlName(control.control) == focus) {
                 state.focus = control.control;
@@ -343,8 +352,9 @@ PageState BrowserUser::read() {
         std::string open;
         std::string message;
         words >> open >> message;
+        std::string shownMessage = readText(message);  // read when closed too, to keep the order
         if (open == "1") {
-            state.open = fromHex(message);
+            state.open = std::move(shownMessage);
         }
     }
     std::string value;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <sys/types.h>
+#include <array>
 
 #include <cstdio>
 #include <optional>
@@ -137,6 +138,9 @@ private:
     // What the window showed when last read: once it has gone from the page, what it showed
     // as it went.
     scenario::WindowState m_last;
+    // The texts of the last state read, in its order (the three boxes, Combo1's field, Label2
+    // and the message box's text): the page sends a text again only where it has changed.
+    std::array<std::string, 6> m_readTexts;
     bool m_closed = false;
     std::optional<std::string> m_missed;
     // The text last selected with the mouse in a field, which a middle click pastes: the page

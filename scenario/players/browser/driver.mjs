@@ -82,40 +82,58 @@ function serve(request, response) {
   );
 }
 
-// What the page shows, read from its elements, as one line of words: each text as
-// hexadecimal UTF-8 (or "-" for none), each flag as 1 or 0.
+// What the page shows, read from its elements: each text as it is and each flag as 1 or 0,
+// in the order of the state answer (see stateAnswer below).
 function readState() {
-  const hex = (text) => {
-    const bytes = new TextEncoder().encode(text);
-    let out = "";
-    for (const byte of bytes) {
-      out += byte.toString(16).padStart(2, "0");
-    }
-    return out.length ? out : "-";
-  };
   const values = window.calculatorPage.workingValues().split(" ");
   const frame = document.getElementById("frame");
   if (!frame) {
-    return ["state", "closed", ...values].join(" ");
+    return { closed: true, values };
   }
-  const words = ["state", "open"];
+  // Each text only where it differs from the one this function sent last at its place (null
+  // for the same), since a box may hold millions of characters and the state is read around
+  // every key.
+  const sent = (window.playerStateTexts ??= []);
+  let place = 0;
+  const changed = (text) => {
+    const same = sent[place] === text;
+    sent[place++] = text;
+    return same ? null : { text };
+  };
+  const words = [];
   for (const name of ["Text1", "Text2", "Text3"]) {
     const box = document.getElementById(name);
     const background = getComputedStyle(box).backgroundColor;
-    words.push(hex(window.calculatorPage.fieldText(box)), background === "rgb(192, 255, 192)" ? "1" : "0");
+    words.push(changed(window.calculatorPage.fieldText(box)), background === "rgb(192, 255, 192)" ? "1" : "0");
     words.push(box.disabled ? "0" : "1", box.classList.contains("flat") ? "1" : "0");
   }
-  words.push(hex(window.calculatorPage.fieldText(document.getElementById("Combo1-field"))));
-  words.push(hex(document.getElementById("Label2").textContent));
+  words.push(changed(window.calculatorPage.fieldText(document.getElementById("Combo1-field"))));
+  words.push(changed(document.getElementById("Label2").textContent));
   words.push(window.calculatorPage.focusedControl());
   // The window's place in twips, as the window system knows it: where Load put it, or where
   // the user last dragged it (the page shows it scaled down and moved into the viewport
   // where the viewport is too small for it: that changes no place of the window's own).
   words.push(frame.dataset.placedLeft ?? "-", frame.dataset.placedTop ?? "-");
   const message = document.getElementById("message");
-  words.push(message.open ? "1" : "0", hex(document.getElementById("message-text").textContent));
-  words.push(...values);
-  return words.join(" ");
+  words.push(message.open ? "1" : "0", changed(document.getElementById("message-text").textContent));
+  return { closed: false, words, values };
+}
+
+// The state as one line of words: each text as hexadecimal UTF-8 (or "-" for none, "=" for
+// the same text as in the last state answer). The texts are encoded here rather than in the
+// page, by Node's own encoder.
+function stateAnswer(state) {
+  if (state.closed) {
+    return ["state", "closed", ...state.values].join(" ");
+  }
+  const hex = (text) => Buffer.from(text, "utf8").toString("hex") || "-";
+  const words = state.words.map((word) => {
+    if (word === null) {
+      return "=";
+    }
+    return typeof word === "string" ? word : hex(word.text);
+  });
+  return ["state", "open", ...words, ...state.values].join(" ");
 }
 
 function fromHex(hex) {
@@ -288,7 +306,7 @@ async function main() {
           return caret ? `caret ${caret.join(" ")}` : "error no element";
         }
         case "state":
-          return await page.evaluate(readState);
+          return stateAnswer(await page.evaluate(readState));
         default:
           return `error unknown operation ${request.op}`;
       }
