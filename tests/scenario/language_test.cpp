@@ -328,14 +328,15 @@ INSTANTIATE_TEST_SUITE_P(
                         1,
                         "play 3001x3002 [# args: --screen 3001 3002\n]\n",
                         ""},
-        CommandLineCase{"story_screen_too_small",
-                        {},
-                        "# args: --screen 1 3002\n",
-                        false,
-                        2,
-                        "",
-                        "p: line 1: the screen must be at least 3000 \u00d7 3000 twips (200 \u00d7 200 "
-                        "pixels)\n"},
+        CommandLineCase{
+            "story_screen_too_small",
+            {},
+            "# args: --screen 1 3002\n",
+            false,
+            2,
+            "",
+            "p: line 1: the screen must be at least 3000 \u00d7 3000 twips (200 \u00d7 200 "
+            "pixels)\n"},
         CommandLineCase{"real_window_leaves_out",
                         {},
                         kDiffers,
