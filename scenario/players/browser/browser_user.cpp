@@ -508,6 +508,16 @@ std::optional<BrowserUser::Point> BrowserUser::pointOf(const Spot& spot, std::st
         case Spot::Kind::MessageOk: at = rect("#message-ok"); break;
     }
     if (!at.shown) {
+        // A click on an entry of a list or a menu that is not open, or on the OK of a message
+        // box that is not there, is one no person could make: the story stops there, as on
+        // every player.
+        const bool popupSpot =
+            spot.kind == Spot::Kind::ListEntry || spot.kind == Spot::Kind::MenuItem ||
+            spot.kind == Spot::Kind::ContextItem || spot.kind == Spot::Kind::MessageOk;
+        const bool aClick = action == "click" || action == "triple click" || action == "tap";
+        if (popupSpot && aClick) {
+            throw scenario::Unreachable{spot};
+        }
         return missed(notDrawn());
     }
     if (!at.inView(at.centre())) {

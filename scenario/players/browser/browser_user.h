@@ -62,9 +62,10 @@ struct PageState {
 // presses and releases, the wheel and a drop at the CSS-pixel point of a spot, the clipboard
 // written as another program writes it; and the state read back from the page's elements.
 // Each message box is noted as it opens. Once the window has closed, every action does
-// nothing. A click, a tap or another action at a spot that is not drawn on the page, or not
-// inside the viewport, reaches nothing: it is not sent, `missed()` says what was lost, and no
-// input is sent after it.
+// nothing. A click or a tap on an entry of a list or a menu that is not open, or on the OK of
+// a message box that is not there, throws `scenario::Unreachable`, as on every player.
+// Another action at a spot that is not drawn on the page, or not inside the viewport, reaches
+// nothing: it is not sent, `missed()` says what was lost, and no input is sent after it.
 class BrowserUser final : public scenario::User {
 public:
     explicit BrowserUser(Driver& driver) : m_driver(driver) {}
