@@ -137,9 +137,9 @@ function moveInMenu(down) {
   entries[next].focus();
 }
 
-// A key while the menu is open: true where the menu takes it. Return or Space chooses the
-// entry that has the keyboard, Esc or the keys that open the menu close it, a modifier alone
-// does nothing; any other key closes it and goes on to the field.
+// A key while the menu is open: the menu holds the keyboard, and no key reaches the field or
+// moves the focus. The arrows go round its entries, Return or Space chooses the entry that
+// has the keyboard, Esc closes it; any other key leaves it open and does nothing.
 function menuKey(event) {
   switch (event.key) {
     case "ArrowDown":
@@ -157,14 +157,8 @@ function menuKey(event) {
     case "Escape":
       closeContextMenu();
       return true;
-    case "Shift": // a modifier alone is the menu's, and leaves it open
-    case "Control":
-    case "Alt":
-    case "Meta":
-      return true;
     default:
-      closeContextMenu();
-      return opensMenu(event);
+      return true;
   }
 }
 
@@ -176,9 +170,6 @@ function keyDown(event, fields) {
     // Noted before the entry's command runs: the change it makes is no key's of the field's.
     swallowed.add(keyOf(event));
     taken = menuKey(event);
-    if (!taken) {
-      swallowed.delete(keyOf(event));
-    }
   } else if (opensMenu(event) && fields.includes(document.activeElement) && !document.activeElement.disabled) {
     const field = document.activeElement;
     const box = field.getBoundingClientRect();
