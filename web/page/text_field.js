@@ -177,6 +177,7 @@ class History {
 }
 
 const histories = new WeakMap();
+let dropping = false; // the field is putting in dropped text as its own edit
 const cursorOf = (field) => (field.selectionDirection === "backward" ? field.selectionStart : field.selectionEnd);
 const anchorOf = (field) => (field.selectionDirection === "backward" ? field.selectionEnd : field.selectionStart);
 const characters = (text) => [...text];
@@ -548,6 +549,34 @@ function wireTextChanges(calculator, field, name) {
       field.setSelectionRange(field.value.length, field.value.length);
     }
   });
+  // Text dropped on the field goes in where it is dropped, the cursor after it and nothing
+  // selected, as one edit; a drop after the last character drawn, where only invisible marks
+  // follow, goes in at the text's end. The focus stays where it was.
+  field.addEventListener("drop", (event) => {
+    const text = event.dataTransfer?.getData("text/plain") ?? "";
+    event.preventDefault();
+    if (!text || field.disabled) {
+      return;
+    }
+    const caret = document.caretPositionFromPoint?.(event.clientX, event.clientY);
+    let at = caret && caret.offsetNode === field ? caret.offset : field.value.length;
+    if (/^\p{Cf}*$/u.test(field.value.slice(at))) {
+      at = field.value.length;
+    }
+    field.focus();
+    field.setSelectionRange(at, at);
+    // An editing command fires no `beforeinput`: the text before it is noted here, and what
+    // kind of edit it is.
+    noteTextBefore(field);
+    beginEdit(field, "insertFromDrop");
+    noteInserted(field, text);
+    dropping = true;
+    try {
+      document.execCommand("insertText", false, text);
+    } finally {
+      dropping = false;
+    }
+  });
   noteTextBefore(field);
   field.addEventListener("beforeinput", () => noteTextBefore(field));
   // An input method's commit that no key follows (a candidate picked with the mouse): its
@@ -564,7 +593,7 @@ function wireTextChanges(calculator, field, name) {
   });
   field.addEventListener("input", (event) => {
     const dropFocus = focusOnDrop();
-    if (event.inputType === "insertFromDrop" && dropFocus && dropFocus !== field) {
+    if ((event.inputType === "insertFromDrop" || dropping) && dropFocus && dropFocus !== field) {
       // Text dropped into a field goes in without taking the focus from where it was.
       dropFocus.focus();
     }
