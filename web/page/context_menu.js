@@ -26,6 +26,28 @@ export function closeContextMenu() {
   }
 }
 
+// Paste is offered only while the clipboard holds text, as on the desktop. The clipboard is
+// read only where the page may read it without asking: otherwise Paste stays offered, and
+// asks once chosen.
+function offerPasteAsTheClipboardHolds(field) {
+  const paste = contextMenu.querySelector('.menu-item[data-action="Paste"]');
+  const check = async () => {
+    try {
+      const permission = await navigator.permissions.query({ name: "clipboard-read" });
+      if (permission.state !== "granted") {
+        return;
+      }
+      const text = await navigator.clipboard.readText();
+      if (contextField === field) {
+        paste.setAttribute("aria-disabled", String(!text));
+      }
+    } catch {
+      // the clipboard cannot be read: Paste stays offered
+    }
+  };
+  editing = editing.then(check);
+}
+
 function openContextMenu(field, x, y) {
   closeMenus();
   const labels = toolkitWords().context;
@@ -47,6 +69,7 @@ function openContextMenu(field, x, y) {
     entry.setAttribute("aria-disabled", String(!offered[entry.dataset.action]));
   }
   contextField = field;
+  offerPasteAsTheClipboardHolds(field);
   contextMenu.style.left = `${x}px`;
   contextMenu.style.top = `${y}px`;
   contextMenu.hidden = false;
