@@ -177,7 +177,6 @@ class History {
 }
 
 const histories = new WeakMap();
-let dropping = false; // the field is putting in dropped text as its own edit
 const cursorOf = (field) => (field.selectionDirection === "backward" ? field.selectionStart : field.selectionEnd);
 const anchorOf = (field) => (field.selectionDirection === "backward" ? field.selectionEnd : field.selectionStart);
 const characters = (text) => [...text];
@@ -563,19 +562,14 @@ function wireTextChanges(calculator, field, name) {
     if (/^\p{Cf}*$/u.test(field.value.slice(at))) {
       at = field.value.length;
     }
-    field.focus();
+    // The text goes in without the focus coming to the field: the control that has it hears
+    // of no change of focus. The edit is told to the field as an input of its own.
     field.setSelectionRange(at, at);
-    // An editing command fires no `beforeinput`: the text before it is noted here, and what
-    // kind of edit it is.
     noteTextBefore(field);
     beginEdit(field, "insertFromDrop");
     noteInserted(field, text);
-    dropping = true;
-    try {
-      document.execCommand("insertText", false, text);
-    } finally {
-      dropping = false;
-    }
+    field.setRangeText(shownForm(text), at, at, "end");
+    field.dispatchEvent(new InputEvent("input", { inputType: "insertFromDrop", data: text }));
   });
   noteTextBefore(field);
   field.addEventListener("beforeinput", () => noteTextBefore(field));
@@ -593,7 +587,7 @@ function wireTextChanges(calculator, field, name) {
   });
   field.addEventListener("input", (event) => {
     const dropFocus = focusOnDrop();
-    if ((event.inputType === "insertFromDrop" || dropping) && dropFocus && dropFocus !== field) {
+    if (event.inputType === "insertFromDrop" && dropFocus && dropFocus !== field && document.activeElement === field) {
       // Text dropped into a field goes in without taking the focus from where it was.
       dropFocus.focus();
     }
