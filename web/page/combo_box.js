@@ -36,13 +36,20 @@ class ComboBox {
     this.field.setAttribute("aria-expanded", "false");
   }
 
-  // A choice from the list, also of the entry already shown: the entry's text is in the
-  // field before Combo1 hears of it.
-  choose(index) {
-    this.closeList();
+  // The field shows the entry anew, the same text too: the cursor at its end, nothing
+  // selected; the entry's text is in the field before Combo1 hears of it.
+  show(index) {
     this.current = index;
     this.field.value = this.presets[index];
+    const end = this.field.value.length;
+    this.field.setSelectionRange(end, end);
     this.listChoice();
+  }
+
+  // A choice from the list, also of the entry already shown.
+  choose(index) {
+    this.closeList();
+    this.show(index);
   }
 
   // The arrow keys and the wheel: one entry a step, a choice each, nothing past the ends.
@@ -51,9 +58,7 @@ class ComboBox {
     if (next < 0 || next >= this.presets.length) {
       return;
     }
-    this.current = next;
-    this.field.value = this.presets[next];
-    this.listChoice();
+    this.show(next);
   }
 
   finishEdit() {

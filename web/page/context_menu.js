@@ -26,6 +26,28 @@ export function closeContextMenu() {
   }
 }
 
+// Paste is offered only while the clipboard holds text, as on the desktop. The clipboard is
+// read only where the page may read it without asking: otherwise Paste stays offered, and
+// asks once chosen.
+function offerPasteAsTheClipboardHolds(field) {
+  const paste = contextMenu.querySelector('.menu-item[data-action="Paste"]');
+  const check = async () => {
+    try {
+      const permission = await navigator.permissions.query({ name: "clipboard-read" });
+      if (permission.state !== "granted") {
+        return;
+      }
+      const text = await navigator.clipboard.readText();
+      if (contextField === field) {
+        paste.setAttribute("aria-disabled", String(!text));
+      }
+    } catch {
+      // the clipboard cannot be read: Paste stays offered
+    }
+  };
+  editing = editing.then(check);
+}
+
 function openContextMenu(field, x, y) {
   closeMenus();
   const labels = toolkitWords().context;
@@ -47,6 +69,7 @@ function openContextMenu(field, x, y) {
     entry.setAttribute("aria-disabled", String(!offered[entry.dataset.action]));
   }
   contextField = field;
+  offerPasteAsTheClipboardHolds(field);
   contextMenu.style.left = `${x}px`;
   contextMenu.style.top = `${y}px`;
   contextMenu.hidden = false;
@@ -137,9 +160,9 @@ function moveInMenu(down) {
   entries[next].focus();
 }
 
-// A key while the menu is open: true where the menu takes it. Return or Space chooses the
-// entry that has the keyboard, Esc or the keys that open the menu close it, a modifier alone
-// does nothing; any other key closes it and goes on to the field.
+// A key while the menu is open: the menu holds the keyboard, and no key reaches the field or
+// moves the focus. The arrows go round its entries, Return or Space chooses the entry that
+// has the keyboard, Esc closes it; any other key leaves it open and does nothing.
 function menuKey(event) {
   switch (event.key) {
     case "ArrowDown":
@@ -157,14 +180,8 @@ function menuKey(event) {
     case "Escape":
       closeContextMenu();
       return true;
-    case "Shift": // a modifier alone is the menu's, and leaves it open
-    case "Control":
-    case "Alt":
-    case "Meta":
-      return true;
     default:
-      closeContextMenu();
-      return opensMenu(event);
+      return true;
   }
 }
 
@@ -176,9 +193,6 @@ function keyDown(event, fields) {
     // Noted before the entry's command runs: the change it makes is no key's of the field's.
     swallowed.add(keyOf(event));
     taken = menuKey(event);
-    if (!taken) {
-      swallowed.delete(keyOf(event));
-    }
   } else if (opensMenu(event) && fields.includes(document.activeElement) && !document.activeElement.disabled) {
     const field = document.activeElement;
     const box = field.getBoundingClientRect();

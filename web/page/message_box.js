@@ -22,12 +22,6 @@ export function showMessage(title, text) {
   messageOk.focus();
 }
 
-// The access key of the button "&OK", O; the Chinese words for it have none.
-function isAccessKey(event) {
-  const key = event.key.toUpperCase();
-  return messageOk.textContent === "OK" && key === "O" && !event.ctrlKey && !event.altKey;
-}
-
 export function wireMessage() {
   messageOk.addEventListener("click", () => message.close());
   const closeBox = document.getElementById("message-close");
@@ -38,13 +32,12 @@ export function wireMessage() {
   // the focus back, and leave the box that had it with no cursor: typing there would do
   // nothing.
   message.addEventListener("mousedown", (event) => event.preventDefault());
+  // The button "OK" has no access key, as on the desktop: a letter typed in the box, its O
+  // too, leaves it open, and its release reaches nothing behind it.
   message.addEventListener("keydown", (event) => {
     swallowed.add(keyOf(event));
     if (event.key === "Tab") {
       event.preventDefault(); // one button: the focus stays on it
-    } else if (isAccessKey(event)) {
-      event.preventDefault(); // the access key of the button "&OK": it types nothing
-      message.close();
     }
   });
   message.addEventListener("close", () => {

@@ -548,6 +548,29 @@ function wireTextChanges(calculator, field, name) {
       field.setSelectionRange(field.value.length, field.value.length);
     }
   });
+  // Text dropped on the field goes in where it is dropped, the cursor after it and nothing
+  // selected, as one edit; a drop after the last character drawn, where only invisible marks
+  // follow, goes in at the text's end. The focus stays where it was.
+  field.addEventListener("drop", (event) => {
+    const text = event.dataTransfer?.getData("text/plain") ?? "";
+    event.preventDefault();
+    if (!text || field.disabled) {
+      return;
+    }
+    const caret = document.caretPositionFromPoint?.(event.clientX, event.clientY);
+    let at = caret && caret.offsetNode === field ? caret.offset : field.value.length;
+    if (/^\p{Cf}*$/u.test(field.value.slice(at))) {
+      at = field.value.length;
+    }
+    // The text goes in without the focus coming to the field: the control that has it hears
+    // of no change of focus. The edit is told to the field as an input of its own.
+    field.setSelectionRange(at, at);
+    noteTextBefore(field);
+    beginEdit(field, "insertFromDrop");
+    noteInserted(field, text);
+    field.setRangeText(shownForm(text), at, at, "end");
+    field.dispatchEvent(new InputEvent("input", { inputType: "insertFromDrop", data: text }));
+  });
   noteTextBefore(field);
   field.addEventListener("beforeinput", () => noteTextBefore(field));
   // An input method's commit that no key follows (a candidate picked with the mouse): its
@@ -564,7 +587,7 @@ function wireTextChanges(calculator, field, name) {
   });
   field.addEventListener("input", (event) => {
     const dropFocus = focusOnDrop();
-    if (event.inputType === "insertFromDrop" && dropFocus && dropFocus !== field) {
+    if (event.inputType === "insertFromDrop" && dropFocus && dropFocus !== field && document.activeElement === field) {
       // Text dropped into a field goes in without taking the focus from where it was.
       dropFocus.focus();
     }

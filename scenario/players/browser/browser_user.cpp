@@ -508,6 +508,16 @@ std::optional<BrowserUser::Point> BrowserUser::pointOf(const Spot& spot, std::st
         case Spot::Kind::MessageOk: at = rect("#message-ok"); break;
     }
     if (!at.shown) {
+        // A click on an entry of a list or a menu that is not open, or on the OK of a message
+        // box that is not there, is one no person could make: the story stops there, as on
+        // every player.
+        const bool popupSpot =
+            spot.kind == Spot::Kind::ListEntry || spot.kind == Spot::Kind::MenuItem ||
+            spot.kind == Spot::Kind::ContextItem || spot.kind == Spot::Kind::MessageOk;
+        const bool aClick = action == "click" || action == "triple click" || action == "tap";
+        if (popupSpot && aClick) {
+            throw scenario::Unreachable{spot};
+        }
         return missed(notDrawn());
     }
     if (!at.inView(at.centre())) {
@@ -625,14 +635,47 @@ void BrowserUser::clickAtTheEnd(Control box, Point first) {
     }
 }
 
+BrowserUser::Point BrowserUser::clearOfPopups(const Spot& spot, Point at) {
+    std::string target;
+    if (spot.kind == Spot::Kind::EndOfText || spot.kind == Spot::Kind::TopOfField) {
+        target = fieldSelector(spot.control);
+    } else if (spot.kind == Spot::Kind::Button) {
+        target = "#" + std::string(window::controlName(spot.control));
+    } else {
+        return at;
+    }
+    const auto covers = [](const Rect& popup, Point point) {
+        return popup.shown && point.x >= popup.left && point.x < popup.right &&
+               point.y >= popup.top && point.y < popup.bottom;
+    };
+    const Rect menu = rect("#context-menu");
+    const Rect list = rect("#Combo1-list");
+    if (!covers(menu, at) && !covers(list, at)) {
+        return at;
+    }
+    // The user clicks the part of the control that the popup leaves in view, at the same
+    // height: the click only closes the popup, wherever on the control it lands.
+    const Rect control = rect(target);
+    constexpr int kSpots = 24;
+    for (int step = 0; step <= kSpots; ++step) {
+        const Point point{control.left + 3 + (control.right - control.left - 6) * step / kSpots,
+                          at.y};
+        if (!covers(menu, point) && !covers(list, point)) {
+            return point;
+        }
+    }
+    return at;
+}
+
 void BrowserUser::click(const Spot& spot) {
     if (closed()) {
         return;
     }
-    const auto at = pointOf(spot, "click");
+    auto at = pointOf(spot, "click");
     if (!at) {
         return;
     }
+    at = clearOfPopups(spot, *at);
     clicks(*at, "left", 1);
     if (spot.kind == Spot::Kind::EndOfText) {
         clickAtTheEnd(spot.control, *at);

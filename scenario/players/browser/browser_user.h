@@ -62,9 +62,10 @@ struct PageState {
 // presses and releases, the wheel and a drop at the CSS-pixel point of a spot, the clipboard
 // written as another program writes it; and the state read back from the page's elements.
 // Each message box is noted as it opens. Once the window has closed, every action does
-// nothing. A click, a tap or another action at a spot that is not drawn on the page, or not
-// inside the viewport, reaches nothing: it is not sent, `missed()` says what was lost, and no
-// input is sent after it.
+// nothing. A click or a tap on an entry of a list or a menu that is not open, or on the OK of
+// a message box that is not there, throws `scenario::Unreachable`, as on every player.
+// Another action at a spot that is not drawn on the page, or not inside the viewport, reaches
+// nothing: it is not sent, `missed()` says what was lost, and no input is sent after it.
 class BrowserUser final : public scenario::User {
 public:
     explicit BrowserUser(Driver& driver) : m_driver(driver) {}
@@ -117,6 +118,9 @@ private:
     // nothing, with `m_missed` saying what `action` at the spot missed.
     std::optional<Point> pointOf(const scenario::Spot& spot, std::string_view action,
                                  bool finger = false);
+    // Where an open popup (a field's menu, Combo1's list) is drawn over the point of a field
+    // or a button, a point of the same control that the popup leaves in view.
+    Point clearOfPopups(const scenario::Spot& spot, Point at);
     // A key going down or up, by the name, code and text the browser knows it by.
     void key(bool down, const scenario::KeyStroke& key);
     void mouse(std::string_view type, Point at, std::string_view button, int clickCount = 1,

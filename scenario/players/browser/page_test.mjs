@@ -418,11 +418,12 @@ const cases = {
         check(offered === entries, `in ${language} the field's menu offers ${offered || "nothing"}, not ${entries}`);
         await typeKey(page, "Escape");
       }
-      // The access key O of the button "&OK" is English only: the Chinese words have none.
+      // The button has no access key in either language: O leaves the box open.
       await click(page, await centreOf(page, "#menu-help"));
       await click(page, await centreOf(page, "#How"));
       await typeKey(page, "o");
-      check(!(await page.$eval("#message", (dialog) => dialog.open)), "O left the box with OK up");
+      check(await page.$eval("#message", (dialog) => dialog.open), "O closed the box with OK");
+      await typeKey(page, "Escape");
       await setLanguages("zh-CN");
       await click(page, await centreOf(page, "#menu-help"));
       await click(page, await centreOf(page, "#How"));
