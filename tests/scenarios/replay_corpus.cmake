@@ -36,6 +36,15 @@ set(index -1)
 function(play name program)
   execute_process(COMMAND ${ARGN} INPUT_FILE ${input} OUTPUT_VARIABLE out ERROR_VARIABLE err
                   RESULT_VARIABLE status TIMEOUT 300)
+  # Under Wine a program very rarely (about once in a few thousand runs) ends at once with
+  # status 1 before it has run at all, printing nothing; no player ends so: that one case,
+  # and no other, is played once more.
+  if(EMULATOR AND status EQUAL 1 AND out STREQUAL "" AND err STREQUAL "")
+    message(STATUS "${program} ended at once under Wine with status 1 and no output: "
+                   "played once more")
+    execute_process(COMMAND ${ARGN} INPUT_FILE ${input} OUTPUT_VARIABLE out ERROR_VARIABLE err
+                    RESULT_VARIABLE status TIMEOUT 300)
+  endif()
   string(REPLACE "${program}" "PLAYER" err "${err}")
   set(${name} "${out}" PARENT_SCOPE)
   set(${name}_errors "${err}" PARENT_SCOPE)

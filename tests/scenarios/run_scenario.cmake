@@ -58,6 +58,17 @@ execute_process(COMMAND ${EMULATOR} ${wrapper} ${RUNNER}
                 OUTPUT_VARIABLE output
                 ERROR_VARIABLE errors
                 RESULT_VARIABLE status)
+# Under Wine a program very rarely (about once in a few thousand runs) ends at once with
+# status 1 before it has run at all, printing nothing; no story ends so: that one case, and no
+# other, is played once more.
+if(EMULATOR AND status EQUAL 1 AND output STREQUAL "" AND errors STREQUAL "")
+  message(STATUS "${RUNNER} ended at once under Wine with status 1 and no output: played once more")
+  execute_process(COMMAND ${EMULATOR} ${wrapper} ${RUNNER}
+                  INPUT_FILE ${SCENARIO}
+                  OUTPUT_VARIABLE output
+                  ERROR_VARIABLE errors
+                  RESULT_VARIABLE status)
+endif()
 
 # Either runner names itself first on standard error; the expected errors start after it.
 string(REGEX REPLACE "(^|\n)[^:\n]+: line " "\\1line " errors "${errors}")
