@@ -28,8 +28,16 @@ trap '[ -z "$pid" ] || kill "$pid" 2>/dev/null || true' EXIT
 start() {
     WAGE_TAX_WINE_TIMEOUT=120 "$wine_run" "$desktop" "$program" </dev/null &
     pid=$!
-    window=$(timeout 60 xdotool search --sync --onlyvisible --name "^${kTitle}\$" | head -n1) ||
-        fail "no window titled ${kTitle} mapped within 60 seconds"
+    # Another program's window on the desktop may vanish while xdotool looks at it, which ends
+    # that search with an X error: the search is made again, every half second, for a minute.
+    window=
+    local tries
+    for ((tries = 0; tries < 120; tries++)); do
+        window=$(xdotool search --onlyvisible --name "^${kTitle}\$" 2>/dev/null | head -n1 || true)
+        [ -z "$window" ] || break
+        sleep 0.5
+    done
+    [ -n "$window" ] || fail "no window titled ${kTitle} mapped within 60 seconds"
     [ "$(xdotool getwindowname "$window")" = "$kTitle" ] || fail "the window's title is wrong"
     xdotool windowfocus --sync "$window"
     sleep 1
