@@ -238,6 +238,8 @@ async function onScreen(browser, address, screen) {
     };
   }
   return figures;
+}
+
 // ---- The site as scripts/serve_site.py serves it, and offline through its worker ----------
 
 const kReloads = 15; // reloads with the server gone, through the service worker
@@ -245,7 +247,7 @@ const serverScript = resolve(process.env.WAGE_TAX_SERVE_SITE ?? join(site, "..",
 
 // A bare page of three <input>s computing the same tax (no deduction), with a worker that
 // keeps it: what a page with nothing of the window's costs.
-const kBarePage = `<!DOCTYPE html>
+const kKeptBarePage = `<!DOCTYPE html>
 <html lang="zh-CN"><meta charset="utf-8"><title>bare</title>
 <input id="wage"><input id="tax" readonly><input id="net" readonly>
 <script>
@@ -352,8 +354,8 @@ async function offlineFigures(browser, folder) {
 async function siteFigures(browser) {
   const bare = await mkdtemp(join(tmpdir(), "page-bench-bare-"));
   try {
-    await writeFile(join(bare, "index.html"), kBarePage);
-    await writeFile(join(bare, "index.html.br"), brotliCompressSync(Buffer.from(kBarePage)));
+    await writeFile(join(bare, "index.html"), kKeptBarePage);
+    await writeFile(join(bare, "index.html.br"), brotliCompressSync(Buffer.from(kKeptBarePage)));
     await writeFile(join(bare, "sw.js"), kBareWorker);
     await offlineFigures(browser, site); // a warm-up of the browser itself
     return { calculator: await offlineFigures(browser, site), bare: await offlineFigures(browser, bare) };
