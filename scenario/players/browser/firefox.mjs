@@ -1,20 +1,19 @@
 // Headless Firefox, driven over WebDriver BiDi, for the page checks: startFirefox has the shape
 // of startChromium (chromium.mjs), so that a check runs in either. Firefox gets a temporary
-// folder of its own that holds its profile and stands in for the home folder and the temporary
-// folder (its caches, its .mozilla folder, its crash reports), so that it leaves nothing behind
-// in the user's; the folder is removed when the browser is closed, and also when it fails to
-// start. The profile's user.js switches off everything that would reach the network on its own
+// folder of its own (private_browser.mjs) that holds its profile and stands in for the home
+// folder and the temporary folder (its caches, its .mozilla folder, its crash reports), so
+// that it leaves nothing behind in the user's. The profile's user.js switches off everything that would reach the network on its own
 // (updates, telemetry, the captive portal and connectivity checks, safe browsing, remote
 // settings), and Firefox is told to refuse any connection to another machine besides.
 //
 //   const firefox = await startFirefox(EXECUTABLE, { name: "page-test" });
 //   ... firefox.browser is puppeteer's Browser ...
 //   await firefox.close();
-import { mkdir, mkdtemp, rm } from "node:fs/promises";
-import { tmpdir } from "node:os";
 import { join } from "node:path";
 
 import puppeteer from "puppeteer-core";
+
+import { startPrivateBrowser } from "./private_browser.mjs";
 
 // Firefox reads these from the profile's user.js (puppeteer writes them there, after its own
 // for automation). An address that must hold something points at nothing that answers.
@@ -87,77 +86,40 @@ const kPreferences = {
   "browser.shell.checkDefaultBrowser": false,
 };
 
-// A browser that does not close within this many seconds is ended.
-const kCloseSeconds = 5;
-
-export async function startFirefox(executable, { name = "firefox", args = [] } = {}) {
-  const folder = await mkdtemp(join(tmpdir(), `${name}-`));
-  const profile = join(folder, "profile");
-  const home = join(folder, "home");
-  const environment = {
-    ...process.env,
-    HOME: home,
-    XDG_CONFIG_HOME: join(home, ".config"),
-    XDG_CACHE_HOME: join(home, ".cache"),
-    XDG_DATA_HOME: join(home, ".local", "share"),
-    XDG_STATE_HOME: join(home, ".local", "state"),
-    TMPDIR: join(folder, "tmp"),
-    MOZ_CRASHREPORTER_DISABLE: "1", // no crash reporter, no report sent
-    // Firefox's own switch that refuses every connection to another machine; with it the
-    // preferences' addresses above are taken, where a release build would otherwise keep to
-    // some of its own.
-    MOZ_DISABLE_NONLOCAL_CONNECTIONS: "1",
-  };
-  let browser = null;
-  const close = async () => {
-    if (browser) {
-      let timer;
-      const closed = browser.close().catch(() => {});
-      const late = new Promise((done) => {
-        timer = setTimeout(done, kCloseSeconds * 1000, "late");
-      });
-      if ((await Promise.race([closed, late])) === "late") {
-        browser.process()?.kill("SIGKILL");
-      }
-      clearTimeout(timer);
-      browser = null;
-    }
-    await rm(folder, { recursive: true, force: true });
-  };
-  try {
-    for (const needed of [profile, environment.XDG_CONFIG_HOME, environment.XDG_CACHE_HOME, environment.TMPDIR]) {
-      await mkdir(needed, { recursive: true });
-    }
-    // --no-remote: this browser is no other Firefox's window, and no other Firefox's is its.
-    const flags = ["--headless", "--no-remote", "--profile", profile, ...args, "about:blank"];
-    browser = await puppeteer.launch({
-      browser: "firefox",
-      protocol: "webDriverBiDi",
-      executablePath: executable,
-      ignoreDefaultArgs: true,
-      args: flags,
-      extraPrefsFirefox: kPreferences,
-      env: environment,
-      headless: true,
-      defaultViewport: null,
-    });
+export function startFirefox(executable, { name = "firefox", args = [] } = {}) {
+  return startPrivateBrowser({
+    name,
+    environment: (folder) => ({
+      TMPDIR: join(folder, "tmp"),
+      MOZ_CRASHREPORTER_DISABLE: "1", // no crash reporter, no report sent
+      // Firefox's own switch that refuses every connection to another machine; with it the
+      // preferences' addresses above are taken, where a release build would otherwise keep to
+      // some of its own.
+      MOZ_DISABLE_NONLOCAL_CONNECTIONS: "1",
+    }),
+    folders: (environment) => [environment.TMPDIR],
+    launch: ({ profile, environment }) =>
+      puppeteer.launch({
+        browser: "firefox",
+        protocol: "webDriverBiDi",
+        executablePath: executable,
+        ignoreDefaultArgs: true,
+        // --no-remote: this browser is no other Firefox's window, and no other Firefox's is its.
+        args: ["--headless", "--no-remote", "--profile", profile, ...args, "about:blank"],
+        extraPrefsFirefox: kPreferences,
+        env: environment,
+        headless: true,
+        defaultViewport: null,
+      }),
     // The first tab of a headless Firefox never has the window's focus: its document.hasFocus()
     // is false, and its buttons take no key (Return, Space). A tab opened through the driver
     // has it: that one stands in for the first.
-    const [first] = await browser.pages();
-    await browser.newPage();
-    await first.close();
-  } catch (error) {
-    await close();
-    throw error;
-  }
-  // Ended from outside (a test's time out, Ctrl+C): the browser and its folder go too.
-  for (const signal of ["SIGINT", "SIGTERM", "SIGHUP"]) {
-    process.once(signal, () => {
-      close().finally(() => process.exit(128 + (signal === "SIGINT" ? 2 : signal === "SIGTERM" ? 15 : 1)));
-    });
-  }
-  return { browser, close, folder };
+    async ready(browser) {
+      const [first] = await browser.pages();
+      await browser.newPage();
+      await first.close();
+    },
+  });
 }
 
 // The flag that lets setLanguages and pressKey below reach the browser's own side: with it the
