@@ -17,14 +17,12 @@
 //
 // Prints each figure against its target and writes them all as JSON. Nothing fails on a slow
 // figure: a benchmark measures, it does not test.
-import { spawn } from "node:child_process";
-import { once } from "node:events";
-import { createServer } from "node:http";
-import { mkdtemp, readFile, rm, writeFile } from "node:fs/promises";
+import { mkdtemp, rm, writeFile } from "node:fs/promises";
 import { tmpdir } from "node:os";
-import { extname, join, resolve, sep } from "node:path";
-import { brotliCompressSync, constants } from "node:zlib";
+import { join, resolve } from "node:path";
+import { brotliCompressSync } from "node:zlib";
 
+import { emulate, listen, serveFolder, sleep, startServeSite, typeKey } from "./check_support.mjs";
 import { startChromium } from "./chromium.mjs";
 
 const [siteArgument, chromiumExecutable, resultsFile] = process.argv.slice(2);
@@ -61,59 +59,10 @@ requestAnimationFrame(() => setTimeout(() => performance.mark("calculator-drawn"
 </script></body></html>
 `;
 
-const kTypes = {
-  ".html": "text/html; charset=utf-8",
-  ".js": "text/javascript; charset=utf-8",
-  ".css": "text/css; charset=utf-8",
-  ".wasm": "application/wasm",
-  ".svg": "image/svg+xml",
-  ".woff2": "font/woff2",
-};
-
-// The site as a static server sends it: as it is, or with brotli (quality 11, as a server
-// compresses files once ahead of time) where the browser accepts it and it gets smaller.
-const compressed = new Map();
-function serve(brotli) {
-  return createServer(async (request, response) => {
-    let path;
-    try {
-      path = decodeURIComponent(new URL(request.url, "http://127.0.0.1").pathname);
-    } catch {
-      response.writeHead(400).end(); // a malformed address
-      return;
-    }
-    if (path === "/bare.html") {
-      response.writeHead(200, { "Content-Type": "text/html; charset=utf-8", "Cache-Control": "no-store" });
-      response.end(kBarePage);
-      return;
-    }
-    const file = resolve(site, "." + (path.endsWith("/") ? path + "index.html" : path));
-    if (!file.startsWith(site + sep)) {
-      response.writeHead(404).end();
-      return;
-    }
-    let body;
-    try {
-      body = await readFile(file);
-    } catch {
-      response.writeHead(404).end();
-      return;
-    }
-    const headers = { "Content-Type": kTypes[extname(file)] ?? "application/octet-stream", "Cache-Control": "no-store" };
-    if (brotli && /\bbr\b/.test(request.headers["accept-encoding"] ?? "")) {
-      if (!compressed.has(file)) {
-        compressed.set(file, brotliCompressSync(body, { params: { [constants.BROTLI_PARAM_QUALITY]: 11 } }));
-      }
-      const packed = compressed.get(file);
-      if (packed.length < body.length) {
-        body = packed;
-        headers["Content-Encoding"] = "br";
-      }
-    }
-    headers["Content-Length"] = body.length;
-    response.writeHead(200, headers).end(body);
-  });
-}
+// The site as a static server sends it, nothing kept by the browser: as it is, or with brotli
+// where the browser accepts it and it gets smaller; the bare page beside it.
+const serve = (brotli) =>
+  serveFolder(site, { brotli, headers: { "Cache-Control": "no-store" }, pages: { "/bare.html": kBarePage } });
 
 const median = (values) => {
   const sorted = [...values].sort((a, b) => a - b);
@@ -126,21 +75,6 @@ const percentile90 = (values) => {
   return sorted[Math.max(0, Math.ceil(sorted.length * 0.9) - 1)];
 };
 
-// A screen, as Chromium's device emulation makes one.
-async function emulate(session, screen) {
-  await session.send("Emulation.setDeviceMetricsOverride", {
-    width: screen.width,
-    height: screen.height,
-    deviceScaleFactor: screen.scale,
-    mobile: screen.phone,
-    screenWidth: screen.width,
-    screenHeight: screen.height,
-  });
-  if (screen.phone) {
-    await session.send("Emulation.setTouchEmulationEnabled", { enabled: true, maxTouchPoints: 5 });
-  }
-}
-
 // In the page: the time of each key release and of the frame painted after it.
 function timeReleases() {
   window.benchReleases = [];
@@ -152,11 +86,6 @@ function timeReleases() {
       setTimeout(() => window.benchReleases.push({ released, painted: performance.now() })),
     );
   });
-}
-
-async function typeKey(session, key, code, keyCode, text = "") {
-  await session.send("Input.dispatchKeyEvent", { type: text ? "keyDown" : "rawKeyDown", key, code, text, windowsVirtualKeyCode: keyCode });
-  await session.send("Input.dispatchKeyEvent", { type: "keyUp", key, code, windowsVirtualKeyCode: keyCode });
 }
 
 const typeDigit = (session, digit) => typeKey(session, digit, `Digit${digit}`, 48 + Number(digit), digit);
@@ -186,7 +115,7 @@ async function coldLoad(browser, address, screen = kDesktop) {
   const [first] = await releasesPainted(page, 1);
   const drawn = await page.evaluate(() => performance.getEntriesByName("calculator-drawn")[0].startTime);
   // The transfers that finish after the load (none, so far) are counted too.
-  await new Promise((done) => setTimeout(done, 50));
+  await sleep(50);
   const files = {};
   for (const [id, length] of bytes) {
     files[new URL(urls.get(id) ?? "", address).pathname] = length;
@@ -273,35 +202,11 @@ self.addEventListener("fetch", (event) =>
   event.respondWith(caches.match(event.request).then((kept) => kept ?? fetch(event.request))));
 `;
 
+// scripts/serve_site.py on a folder, and all it has sent (the sizes in its log's lines).
 async function startSiteServer(folder) {
-  const child = spawn("python3", [serverScript, folder, "0"], { stdio: ["ignore", "pipe", "pipe"] });
-  let sent = 0;
-  child.stderr.on("data", (data) => {
-    for (const found of String(data).matchAll(/" \d{3} (\d+)/g)) {
-      sent += Number(found[1]);
-    }
-  });
-  const address = await new Promise((done, fail) => {
-    let output = "";
-    child.stdout.on("data", (data) => {
-      output += data;
-      const found = /http:\/\/127\.0\.0\.1:\d+\//.exec(output);
-      if (found) {
-        done(found[0]);
-      }
-    });
-    child.on("exit", () => fail(new Error(`${serverScript} ended`)));
-  });
-  return {
-    address,
-    sent: () => sent,
-    stop: async () => {
-      if (child.exitCode === null && child.signalCode === null) {
-        child.kill("SIGTERM");
-        await once(child, "exit");
-      }
-    },
-  };
+  const server = await startServeSite("python3", serverScript, folder);
+  const sent = () => [...server.log().matchAll(/" \d{3} (\d+)/g)].reduce((sum, found) => sum + Number(found[1]), 0);
+  return { ...server, sent };
 }
 
 // A cold load, until the worker holds the page: the bytes over the wire for the page's own
@@ -331,7 +236,7 @@ async function offlineFigures(browser, folder) {
     await page.goto(server.address, { waitUntil: "load" });
     await drawn();
     await page.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: 20000 });
-    await new Promise((done) => setTimeout(done, 500)); // the worker's install done
+    await sleep(500); // the worker's install done
     const wire = { pageBytes: bytes, serverBytes: server.sent(), encodings: [...encodings].sort() };
     await server.stop();
     const running = [];
@@ -387,8 +292,7 @@ async function main() {
   try {
     for (const brotli of [false, true]) {
       const server = serve(brotli);
-      await new Promise((done) => server.listen(0, "127.0.0.1", done));
-      const address = `http://127.0.0.1:${server.address().port}/`;
+      const address = await listen(server);
       await coldLoad(browser, address); // a warm-up of the browser itself
       const loads = [];
       for (let i = 0; i < kLoads; ++i) {
@@ -405,13 +309,13 @@ async function main() {
 
     // Key releases in Text1, one after another, each timed to its repaint.
     const server = serve(false);
-    await new Promise((done) => server.listen(0, "127.0.0.1", done));
+    const address = await listen(server);
     const page = await browser.newPage();
     await page.setViewport({ width: 1024, height: 640 });
     const session = await page.createCDPSession();
     await session.send("Emulation.setFocusEmulationEnabled", { enabled: true });
     await page.evaluateOnNewDocument(timeReleases);
-    await page.goto(`http://127.0.0.1:${server.address().port}/`, { waitUntil: "load" });
+    await page.goto(address, { waitUntil: "load" });
     await page.waitForFunction(() => performance.getEntriesByName("calculator-drawn").length > 0);
     const spans = await timeKeyReleases(page, session);
     results.keyRelease = { releases: kReleases, medianMs: median(spans), p90Ms: percentile90(spans), maxMs: Math.max(...spans) };
@@ -450,7 +354,6 @@ async function main() {
     await page.close();
 
     // The desktop's window and the phone, the calculator beside the bare page.
-    const address = `http://127.0.0.1:${server.address().port}/`;
     results.screens = {};
     for (const screen of [kDesktop, kPhone]) {
       results.screens[screen.name] = await onScreen(browser, address, screen);

@@ -21,53 +21,28 @@ import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { brotliDecompressSync, gunzipSync } from "node:zlib";
 
+import { Failure, centreOf, check, runCase, sleep, startServeSite, typeKey } from "./check_support.mjs";
 import { startChromium } from "./chromium.mjs";
 
 const [siteArgument, chromiumExecutable, python, sourceArgument, caseName] = process.argv.slice(2);
 const source = resolve(sourceArgument ?? ".");
 
-class Failure extends Error {}
-function check(holds, what) {
-  if (!holds) {
-    throw new Failure(what);
-  }
-}
-
-const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
-
 // ---- The site's server --------------------------------------------------------------------
 
-// scripts/serve_site.py on a folder, on any free port; every request it answers is logged.
+// scripts/serve_site.py on a folder, on any free port; every request it answers is logged, and
+// read back from its log as { method, path, status }.
 async function startServer(folder) {
-  const child = spawn(python, [join(source, "scripts", "serve_site.py"), folder, "0"], {
-    stdio: ["ignore", "pipe", "pipe"],
-  });
-  const requests = [];
-  let errors = "";
-  child.stderr.on("data", (data) => {
-    errors += data;
-    for (const found of String(data).matchAll(/"(GET|HEAD) (\S+) HTTP\/[\d.]+" (\d+)/g)) {
-      requests.push({ method: found[1], path: found[2], status: Number(found[3]) });
-    }
-  });
-  let output = "";
-  const address = await new Promise((done, fail) => {
-    child.stdout.on("data", (data) => {
-      output += data;
-      const found = /http:\/\/127\.0\.0\.1:\d+\//.exec(output);
-      if (found) {
-        done(found[0]);
-      }
-    });
-    child.on("exit", () => fail(new Error(`the server ended: ${errors}`)));
-  });
-  const stop = async () => {
-    if (child.exitCode === null && child.signalCode === null) {
-      child.kill("SIGTERM");
-      await once(child, "exit");
-    }
+  const server = await startServeSite(python, join(source, "scripts", "serve_site.py"), folder);
+  return {
+    ...server,
+    get requests() {
+      return [...server.log().matchAll(/"(GET|HEAD) (\S+) HTTP\/[\d.]+" (\d+)/g)].map((found) => ({
+        method: found[1],
+        path: found[2],
+        status: Number(found[3]),
+      }));
+    },
   };
-  return { address, requests, stop };
 }
 
 // One request as it is written, so that no client tidies its path: status, headers, body.
@@ -125,11 +100,6 @@ async function load(page, address) {
   await ready(page);
 }
 
-async function typeKey(session, key, code, keyCode, text = "") {
-  await session.send("Input.dispatchKeyEvent", { type: text ? "keyDown" : "rawKeyDown", key, code, windowsVirtualKeyCode: keyCode, text });
-  await session.send("Input.dispatchKeyEvent", { type: "keyUp", key, code, windowsVirtualKeyCode: keyCode });
-}
-
 async function typeDigits(session, digits, pause = 0) {
   for (const digit of digits) {
     await typeKey(session, digit, `Digit${digit}`, digit.charCodeAt(0), digit);
@@ -140,10 +110,7 @@ async function typeDigits(session, digits, pause = 0) {
 }
 
 async function click(page, session, selector) {
-  const at = await page.$eval(selector, (element) => {
-    const rect = element.getBoundingClientRect();
-    return { x: (rect.left + rect.right) / 2, y: (rect.top + rect.bottom) / 2 };
-  });
+  const at = await centreOf(page, selector);
   for (const type of ["mousePressed", "mouseReleased"]) {
     await session.send("Input.dispatchMouseEvent", { type, x: at.x, y: at.y, button: "left", clickCount: 1 });
   }
@@ -568,28 +535,21 @@ async function main() {
     console.error(`offline_test.mjs: no case "${caseName}"; the cases: ${Object.keys(cases).join(", ")}`);
     process.exit(2);
   }
-  const work = await mkdtemp(join(tmpdir(), "offline-test-"));
-  const folder = join(work, "site");
-  let server = null;
-  let chromium = null;
-  try {
+  await runCase("offline_test.mjs", caseName, async (atEnd) => {
+    const work = await mkdtemp(join(tmpdir(), "offline-test-"));
+    atEnd(() => rm(work, { recursive: true, force: true }));
+    const folder = join(work, "site");
     await cp(resolve(siteArgument ?? "."), folder, { recursive: true });
-    server = await startServer(folder);
-    chromium = await startChromium(chromiumExecutable, { name: "offline-test" });
+    const server = await startServer(folder);
+    atEnd(() => server.stop());
+    const chromium = await startChromium(chromiumExecutable, { name: "offline-test" });
+    atEnd(() => chromium.close());
     const [page] = await chromium.browser.pages();
     await page.setViewport({ width: 800, height: 600 });
     const session = await page.createCDPSession();
     await session.send("Emulation.setFocusEmulationEnabled", { enabled: true });
     await chosen({ page, session, server, folder });
-    console.log(`ok ${caseName}`);
-  } catch (error) {
-    console.error(`offline_test.mjs ${caseName}: ${error instanceof Failure ? "" : "error: "}${error.message}`);
-    process.exitCode = 1;
-  } finally {
-    await chromium?.close();
-    await server?.stop();
-    await rm(work, { recursive: true, force: true });
-  }
+  });
 }
 
 main();

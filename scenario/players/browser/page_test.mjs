@@ -8,65 +8,12 @@
 //   node page_test.mjs SITE_FOLDER BROWSER_EXECUTABLE CASE [chromium|firefox]
 //
 // Prints "ok CASE" and ends with status 0, or names what failed and ends with status 1.
-import { createServer } from "node:http";
-import { readFile } from "node:fs/promises";
-import { extname, resolve, sep } from "node:path";
-
+import { centreOf, check, listen, runCase, serveFolder } from "./check_support.mjs";
 import { startChromium } from "./chromium.mjs";
 
 import * as firefox from "./firefox.mjs";
 
-const [siteArgument, executable, caseName, browserName = "chromium"] = process.argv.slice(2);
-const site = resolve(siteArgument ?? ".");
-
-const kTypes = {
-  ".html": "text/html; charset=utf-8",
-  ".js": "text/javascript; charset=utf-8",
-  ".css": "text/css; charset=utf-8",
-  ".wasm": "application/wasm",
-  ".svg": "image/svg+xml",
-  ".woff2": "font/woff2",
-};
-
-// The site's files, less the one a case takes away.
-function server(missing) {
-  return createServer((request, response) => {
-    let path;
-    try {
-      path = decodeURIComponent(new URL(request.url, "http://127.0.0.1").pathname);
-    } catch {
-      response.writeHead(400).end(); // a malformed address
-      return;
-    }
-    const file = resolve(site, "." + (path.endsWith("/") ? path + "index.html" : path));
-    if (!file.startsWith(site + sep) || path === missing) {
-      response.writeHead(404).end();
-      return;
-    }
-    readFile(file).then(
-      (body) => {
-        response.writeHead(200, { "Content-Type": kTypes[extname(file)] ?? "application/octet-stream" });
-        response.end(body);
-      },
-      () => response.writeHead(404).end(),
-    );
-  });
-}
-
-class Failure extends Error {}
-function check(holds, what) {
-  if (!holds) {
-    throw new Failure(what);
-  }
-}
-
-async function centreOf(page, selector) {
-  const box = await page.$eval(selector, (element) => {
-    const rect = element.getBoundingClientRect();
-    return { x: (rect.left + rect.right) / 2, y: (rect.top + rect.bottom) / 2 };
-  });
-  return box;
-}
+const [site, executable, caseName, browserName = "chromium"] = process.argv.slice(2);
 
 // Input goes through puppeteer's mouse and keyboard: the DevTools protocol's input events in
 // Chromium, WebDriver BiDi's input actions in Firefox.
@@ -119,6 +66,20 @@ const shown = (page) =>
     notice: document.getElementById("notice").hidden ? "" : document.getElementById("notice").textContent,
     frameShown: !document.getElementById("frame").hidden,
   }));
+
+// A message box just dismissed with a key (`how`), nothing typed since the page came up: the
+// box is down, the focus is back in the green box, and `release` (the key's release) ran no
+// direction there.
+async function checkDismissed(page, how, release) {
+  const after = await page.evaluate(() => ({
+    open: document.getElementById("message").open,
+    focus: document.activeElement.id,
+    results: [Text2.value, Text3.value],
+  }));
+  check(!after.open, `${how} left the message box up`);
+  check(after.focus === "Text1", `the focus went to ${after.focus}, not back to Text1`);
+  check(after.results.join() === "0,0", `${release} ran Text1's direction: ${after.results}`);
+}
 
 // A file the page cannot load: the page shows a plain message in Chinese, and no window.
 function missingFile(path, words) {
@@ -186,14 +147,7 @@ const cases = {
         `input reached the window behind the message box: ${during}`,
       );
       await typeKey(page, "Escape");
-      const after = await page.evaluate(() => ({
-        open: document.getElementById("message").open,
-        focus: document.activeElement.id,
-        results: [Text2.value, Text3.value],
-      }));
-      check(!after.open, "Esc left the message box up");
-      check(after.focus === "Text1", `the focus went to ${after.focus}, not back to Text1`);
-      check(after.results.join() === "0,0", `the release of Esc ran Text1's direction: ${after.results}`);
+      await checkDismissed(page, "Esc", "the release of Esc");
     },
   },
 
@@ -248,14 +202,7 @@ const cases = {
       const text = await page.$eval("#message", (dialog) => (dialog.open ? dialog.textContent : ""));
       check(text.includes("点选左边按钮选择求取方向"), `F10, → and Return show "${text}"`);
       await typeKey(page, "Enter");
-      const after = await page.evaluate(() => ({
-        open: document.getElementById("message").open,
-        focus: document.activeElement.id,
-        results: [Text2.value, Text3.value],
-      }));
-      check(!after.open, "Return left the message box up");
-      check(after.focus === "Text1", `the focus went to ${after.focus}, not back to Text1`);
-      check(after.results.join() === "0,0", `a key's release ran Text1's direction: ${after.results}`);
+      await checkDismissed(page, "Return", "a key's release");
     },
   },
 
@@ -485,12 +432,13 @@ async function main() {
                   `${Object.keys(cases).join(", ")}; the browsers: ${Object.keys(browsers).join(", ")}`);
     process.exit(2);
   }
-  const http = server(chosen.missing);
-  await new Promise((done) => http.listen(0, "127.0.0.1", done));
-  const address = `http://127.0.0.1:${http.address().port}/`;
-  let started = null;
-  try {
-    started = await kind.start(executable);
+  await runCase("page_test.mjs", caseName, async (atEnd) => {
+    // The site's files, less the one a case takes away.
+    const http = serveFolder(site ?? ".", { missing: chosen.missing });
+    atEnd(() => http.close());
+    const address = await listen(http);
+    const started = await kind.start(executable);
+    atEnd(() => started.close());
     const [page] = await started.browser.pages();
     await page.setViewport({ width: 800, height: 600 });
     const requests = [];
@@ -498,14 +446,7 @@ async function main() {
     const tools = await kind.prepare(page);
     await page.goto(address, { waitUntil: "load" });
     await chosen.run(page, { ...tools, address, requests });
-    console.log(`ok ${caseName}`);
-  } catch (error) {
-    console.error(`page_test.mjs ${caseName}: ${error instanceof Failure ? "" : "error: "}${error.message}`);
-    process.exitCode = 1;
-  } finally {
-    await started?.close();
-    http.close();
-  }
+  });
 }
 
 main();

@@ -9,54 +9,10 @@
 //   node screens_test.mjs SITE_FOLDER CHROMIUM CASE
 //
 // Prints "ok CASE" and ends with status 0, or names what failed and ends with status 1.
-import { createServer } from "node:http";
-import { readFile } from "node:fs/promises";
-import { extname, resolve, sep } from "node:path";
-
+import { centreOf, check, emulate, listen, runCase, serveFolder, sleep } from "./check_support.mjs";
 import { startChromium } from "./chromium.mjs";
 
-const [siteArgument, chromiumExecutable, caseName] = process.argv.slice(2);
-const site = resolve(siteArgument ?? ".");
-
-const kTypes = {
-  ".html": "text/html; charset=utf-8",
-  ".js": "text/javascript; charset=utf-8",
-  ".css": "text/css; charset=utf-8",
-  ".wasm": "application/wasm",
-  ".svg": "image/svg+xml",
-  ".woff2": "font/woff2",
-};
-
-function server() {
-  return createServer((request, response) => {
-    let path;
-    try {
-      path = decodeURIComponent(new URL(request.url, "http://127.0.0.1").pathname);
-    } catch {
-      response.writeHead(400).end(); // a malformed address
-      return;
-    }
-    const file = resolve(site, "." + (path.endsWith("/") ? path + "index.html" : path));
-    if (!file.startsWith(site + sep)) {
-      response.writeHead(404).end();
-      return;
-    }
-    readFile(file).then(
-      (body) => {
-        response.writeHead(200, { "Content-Type": kTypes[extname(file)] ?? "application/octet-stream" });
-        response.end(body);
-      },
-      () => response.writeHead(404).end(),
-    );
-  });
-}
-
-class Failure extends Error {}
-function check(holds, what) {
-  if (!holds) {
-    throw new Failure(what);
-  }
-}
+const [site, chromiumExecutable, caseName] = process.argv.slice(2);
 
 const kGreen = "rgb(192, 255, 192)";
 const settle = (page) => page.evaluate(() => new Promise((done) => requestAnimationFrame(() => setTimeout(done, 0))));
@@ -75,19 +31,6 @@ const kControls = [
   { name: "the close box", selector: "#close" },
   { name: "the title bar", selector: "#caption" },
 ];
-
-// A screen, as Chromium's device emulation makes one.
-async function emulate(session, { width, height, scale = 1, phone = false }) {
-  await session.send("Emulation.setDeviceMetricsOverride", {
-    width,
-    height,
-    deviceScaleFactor: scale,
-    mobile: phone,
-    screenWidth: width,
-    screenHeight: height,
-  });
-  await session.send("Emulation.setTouchEmulationEnabled", { enabled: phone, maxTouchPoints: phone ? 5 : 1 });
-}
 
 async function load(page, session, address, screen) {
   await emulate(session, screen);
@@ -141,12 +84,6 @@ async function checkReachable(page, where) {
   return seen;
 }
 
-const centreOf = (page, selector) =>
-  page.$eval(selector, (element) => {
-    const box = element.getBoundingClientRect();
-    return { x: (box.left + box.right) / 2, y: (box.top + box.bottom) / 2 };
-  });
-
 async function click(session, at) {
   await session.send("Input.dispatchMouseEvent", { type: "mouseMoved", x: at.x, y: at.y });
   for (const type of ["mousePressed", "mouseReleased"]) {
@@ -157,7 +94,7 @@ async function click(session, at) {
 async function tap(session, at, holdMs = 0) {
   await session.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: [{ x: at.x, y: at.y }] });
   if (holdMs) {
-    await new Promise((done) => setTimeout(done, holdMs));
+    await sleep(holdMs);
   }
   await session.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
 }
@@ -382,24 +319,17 @@ async function main() {
     console.error(`screens_test.mjs: no case "${caseName}"; the cases: ${Object.keys(cases).join(", ")}`);
     process.exit(2);
   }
-  const http = server();
-  await new Promise((done) => http.listen(0, "127.0.0.1", done));
-  const address = `http://127.0.0.1:${http.address().port}/`;
-  let chromium = null;
-  try {
-    chromium = await startChromium(chromiumExecutable, { name: "screens-test" });
+  await runCase("screens_test.mjs", caseName, async (atEnd) => {
+    const http = serveFolder(site ?? ".");
+    atEnd(() => http.close());
+    const address = await listen(http);
+    const chromium = await startChromium(chromiumExecutable, { name: "screens-test" });
+    atEnd(() => chromium.close());
     const [page] = await chromium.browser.pages();
     const session = await page.createCDPSession();
     await load(page, session, address, chosen.screen);
     await chosen.run(page, session, `${caseName}`);
-    console.log(`ok ${caseName}`);
-  } catch (error) {
-    console.error(`screens_test.mjs ${caseName}: ${error instanceof Failure ? "" : "error: "}${error.message}`);
-    process.exitCode = 1;
-  } finally {
-    await chromium?.close();
-    http.close();
-  }
+  });
 }
 
 main();
