@@ -81,13 +81,22 @@ async function checkDismissed(page, how, release) {
   check(after.results.join() === "0,0", `${release} ran Text1's direction: ${after.results}`);
 }
 
-// A file the page cannot load: the page shows a plain message in Chinese, and no window.
-function missingFile(path, words) {
+// A file the page cannot load: the page shows a plain message in Chinese, and no window. Where
+// its own script runs, the page says so once it has settled, which may be long after the load
+// event on a busy machine (the load event does not wait for the module's file, and the page
+// waits for its answer): that is waited for.
+// Where its script cannot load, the script never runs (a module script runs before the load
+// event, or not at all), and what the page shows at the load event is what stays.
+function missingFile(path, words, { scriptRuns = true } = {}) {
   return {
     missing: path,
     async run(page) {
-      // Without the page's own script nothing settles: what it shows then is what stays.
-      await ready(page, 3000).catch(() => {});
+      if (scriptRuns) {
+        await ready(page);
+      } else {
+        const ran = await page.evaluate(() => window.calculatorPage !== undefined);
+        check(!ran, `without ${path} the page's script still ran`);
+      }
       const state = await shown(page);
       check(!state.ready && !state.frameShown, `without ${path} the window still shows`);
       check(state.notice.includes(words), `without ${path} the page says "${state.notice}"`);
@@ -102,9 +111,9 @@ const cases = {
   "kai-face-missing": missingFile("/fonts/ukai.woff2", "字体"),
   "style-missing": missingFile("/calculator.css", "样式"),
   // Without its script the page cannot say what failed; what it says while it loads stays.
-  "script-of-the-page-missing": missingFile("/calculator.js", "一直不消失"),
+  "script-of-the-page-missing": missingFile("/calculator.js", "一直不消失", { scriptRuns: false }),
   // One of the widgets' modules missing: the page's script does not run at all.
-  "widget-module-missing": missingFile("/menu_bar.js", "一直不消失"),
+  "widget-module-missing": missingFile("/menu_bar.js", "一直不消失", { scriptRuns: false }),
 
   // Each box is named by its button's caption and Combo1 by Label3, as on the desktop; the
   // page is titled with the window's caption.
