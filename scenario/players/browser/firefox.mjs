@@ -127,6 +127,32 @@ export function startFirefox(executable, { name = "firefox", args = [] } = {}) {
 // process holds, on an address of this machine alone.
 export const kBrowserSideFlag = "--remote-allow-system-access";
 
+// What the browser's own side hands the page (a key, an input method's text) reaches the
+// page's process by a path of its own, not the driver's: a request of the driver's sent after
+// it, such as one that reads the page, may be answered before the page has had it. Each input
+// below is sent with `send` and waits until the page has had `event` (of the events it makes,
+// the last that the page acts on) and its own handlers of that event have run.
+const kHeardSeconds = 20;
+
+async function untilThePageHas(page, event, send) {
+  await page.evaluate(
+    (name, seconds) => {
+      window.browserSideInput = new Promise((done, fail) => {
+        const late = setTimeout(() => fail(new Error(`the page had no ${name} within ${seconds} s`)), seconds * 1000);
+        const heard = () => {
+          clearTimeout(late);
+          setTimeout(done); // once the event's dispatch, and every handler of it, is over
+        };
+        window.addEventListener(name, heard, { once: true, capture: true });
+      });
+    },
+    event,
+    kHeardSeconds,
+  );
+  await send();
+  await page.evaluate(() => window.browserSideInput);
+}
+
 // Runs a function on the browser's own side (its window around the pages), with the arguments
 // given as strings. The browser must have been started with kBrowserSideFlag.
 async function onBrowserSide(page, functionDeclaration, ...strings) {
@@ -149,10 +175,12 @@ async function onBrowserSide(page, functionDeclaration, ...strings) {
 }
 
 // The browser's languages, as its user sets them in its settings (a list such as
-// "zh-TW,en"): the page sees them in navigator.languages at once. WebDriver BiDi's own
-// locale emulation takes a single language, where a list decides which one the page speaks.
+// "zh-TW,en"): the page sees them in navigator.languages once the setting has reached it,
+// which this waits for. WebDriver BiDi's own locale emulation takes a single language, where a
+// list decides which one the page speaks.
 export async function setLanguages(page, languages) {
   await onBrowserSide(page, "(languages) => Services.prefs.setStringPref('intl.accept_languages', languages)", languages);
+  await page.waitForFunction((wanted) => navigator.languages.join() === wanted, { timeout: kHeardSeconds * 1000 }, languages);
 }
 
 // Firefox's own input of keys and of input methods (a text input processor) on its window,
@@ -171,38 +199,44 @@ const kInput = `(() => {
 // A key pressed and released that WebDriver BiDi has no name for (its keys are those that type
 // a character and a fixed set of others; the menu key is not among them).
 export async function pressKey(page, key, code, keyCode) {
-  await onBrowserSide(
-    page,
-    `(key, code, keyCode) => {
-      const [input, window] = ${kInput};
-      const event = new window.KeyboardEvent("", { key, code, keyCode: Number(keyCode) });
-      input.keydown(event);
-      input.keyup(event);
-    }`,
-    key,
-    code,
-    String(keyCode),
-  );
+  const send = () =>
+    onBrowserSide(
+      page,
+      `(key, code, keyCode) => {
+        const [input, window] = ${kInput};
+        const event = new window.KeyboardEvent("", { key, code, keyCode: Number(keyCode) });
+        input.keydown(event);
+        input.keyup(event);
+      }`,
+      key,
+      code,
+      String(keyCode),
+    );
+  // The press is what the page acts on; Firefox hands it no release of the menu key.
+  await untilThePageHas(page, "keydown", send);
 }
 
 // An input method's text while it composes, the cursor at its end: shown, not yet typed.
 // WebDriver BiDi has no input method.
 export async function compose(page, text) {
-  await onBrowserSide(
-    page,
-    `(text) => {
-      const [input] = ${kInput};
-      input.setPendingCompositionString(text);
-      input.appendClauseToPendingComposition(text.length, input.ATTR_RAW_CLAUSE);
-      input.setCaretInPendingComposition(text.length);
-      input.flushPendingComposition();
-    }`,
-    text,
-  );
+  const send = () =>
+    onBrowserSide(
+      page,
+      `(text) => {
+        const [input] = ${kInput};
+        input.setPendingCompositionString(text);
+        input.appendClauseToPendingComposition(text.length, input.ATTR_RAW_CLAUSE);
+        input.setCaretInPendingComposition(text.length);
+        input.flushPendingComposition();
+      }`,
+      text,
+    );
+  await untilThePageHas(page, "compositionupdate", send);
 }
 
 // An input method's commit: the text it composed replaced by the one chosen, or the text typed
 // at once where it composed none.
 export async function commit(page, text) {
-  await onBrowserSide(page, `(text) => { const [input] = ${kInput}; input.commitCompositionWith(text); }`, text);
+  const send = () => onBrowserSide(page, `(text) => { const [input] = ${kInput}; input.commitCompositionWith(text); }`, text);
+  await untilThePageHas(page, "compositionend", send);
 }
