@@ -31,6 +31,14 @@ async function typeKey(page, key, held = []) {
   }
 }
 
+// A point inside Text1, near its bottom right corner: a right click there opens the field's
+// own menu.
+const inGreenBox = (page) =>
+  page.$eval("#Text1", (element) => {
+    const rect = element.getBoundingClientRect();
+    return { x: rect.right - 20, y: rect.bottom - 5 };
+  });
+
 // The page's controls as assistive technology sees them, as "ROLE NAME": from Chromium's
 // accessibility tree; Firefox's is not handed out over WebDriver BiDi, which finds a control by
 // its role and name instead, so there each of the roles and names asked for is looked for.
@@ -220,10 +228,7 @@ const cases = {
   "context-menu": {
     async run(page, { setLanguages }) {
       await ready(page);
-      const field = await page.$eval("#Text1", (element) => {
-        const rect = element.getBoundingClientRect();
-        return { x: rect.right - 20, y: rect.bottom - 5 };
-      });
+      const field = await inGreenBox(page);
       const entries = () =>
         page.$$eval("#context-menu:not([hidden]) .menu-item", (items) =>
           items.map((item) => `${item.textContent}${item.getAttribute("aria-disabled") === "true" ? " (off)" : ""}`).join(", "),
@@ -348,10 +353,7 @@ const cases = {
   "toolkit-words": {
     async run(page, { setLanguages }) {
       await ready(page);
-      const field = await page.$eval("#Text1", (element) => {
-        const rect = element.getBoundingClientRect();
-        return { x: rect.right - 20, y: rect.bottom - 5 };
-      });
+      const field = await inGreenBox(page);
       const languages = [
         ["zh-CN", "确定", "撤消, 重做, 剪切, 复制, 粘贴, 删除, 全选"],
         ["zh-TW,en", "確定", "復原, 重做, 剪下, 複製, 貼上, 刪除, 全部選擇"],
