@@ -590,6 +590,74 @@ bool HeadlessUser::offers(Control control, EditAction action) {
     return false;
 }
 
+void HeadlessUser::contextMenuKey(const KeyStroke& key) {
+    const Control control = m_platform.focus();
+    // The entries in the menu's order, less the separators, each with its access key.
+    struct Entry {
+        EditAction action;
+        char accessKey;
+    };
+    static constexpr std::array<Entry, 7> kEntries{{{EditAction::Undo, 'U'},
+                                                    {EditAction::Redo, 'R'},
+                                                    {EditAction::Cut, 'T'},
+                                                    {EditAction::Copy, 'C'},
+                                                    {EditAction::Paste, 'P'},
+                                                    {EditAction::Delete, 0},
+                                                    {EditAction::SelectAll, 0}}};
+    const auto choose = [this, control](EditAction action) {
+        m_popup = Popup::None;
+        m_contextEntry.reset();
+        runEditAction(control, action);
+    };
+    // The next entry offered from the highlighted one (or from none) the given way round.
+    const auto step = [this, control](bool forwards) -> std::optional<EditAction> {
+        const std::size_t count = kEntries.size();
+        const std::size_t from = m_contextEntry ? static_cast<std::size_t>(*m_contextEntry)
+                                 : forwards     ? count - 1
+                                                : 0;
+        for (std::size_t i = 1; i <= count; ++i) {
+            const std::size_t at = (from + (forwards ? i : count * count - i)) % count;
+            if (offers(control, kEntries[at].action)) {
+                return kEntries[at].action;
+            }
+        }
+        return m_contextEntry;
+    };
+    const bool plain = (key.modifiers & kCtrl) == 0;
+    switch (key.key) {
+        case Key::Escape:
+            m_popup = Popup::None;
+            m_contextEntry.reset();
+            return;
+        case Key::Tab: m_contextEntry = step((key.modifiers & kShift) == 0); return;
+        case Key::Down:
+        case Key::Up: m_contextEntry = step(key.key == Key::Down); return;
+        case Key::Return:
+            if (m_contextEntry) {
+                choose(*m_contextEntry);
+            } else {
+                m_contextEntry = step(true);
+            }
+            return;
+        case Key::Character:
+            if (plain && key.text.size() == 1) {
+                const char upper = static_cast<char>(
+                    key.text[0] >= 'a' && key.text[0] <= 'z' ? key.text[0] - 32 : key.text[0]);
+                for (const Entry& entry : kEntries) {
+                    if (entry.accessKey != 0 && entry.accessKey == upper) {
+                        if (offers(control, entry.action)) {
+                            choose(entry.action);
+                        } else {
+                            m_contextEntry.reset();
+                        }
+                    }
+                }
+            }
+            return;
+        default: return;
+    }
+}
+
 void HeadlessUser::runEditAction(Control control, EditAction action) {
     Field& edit = field(control);
     const std::size_t from = std::min(edit.cursor, edit.anchor);
@@ -635,10 +703,12 @@ void HeadlessUser::press(const KeyStroke& key) {
     if (menuBarKey(key)) {
         return;
     }
+    if (m_popup == Popup::Context) {
+        contextMenuKey(key);
+        return;
+    }
     if (m_popup != Popup::None) {
         // An open popup holds the keyboard: Escape closes it, and no key reaches the window.
-        // (A context menu's own keys, the arrows and its entries' access keys, choose an
-        // entry there, which this model does not follow.)
         if (key.key == Key::Escape) {
             m_popup = Popup::None;
         }
@@ -775,6 +845,7 @@ void HeadlessUser::click(const Spot& spot) {
                 const auto action = static_cast<EditAction>(spot.index);
                 if (!offers(m_platform.focus(), action)) {
                     m_popup = Popup::Context;  // a disabled entry takes no click: the menu stays
+                    m_contextEntry.reset();    // and the pointer over it highlights none
                     break;
                 }
                 runEditAction(m_platform.focus(), action);
@@ -829,6 +900,7 @@ void HeadlessUser::rightClick(const Spot& spot) {
         moveFocus(spot.control);
     }
     m_popup = Popup::Context;
+    m_contextEntry.reset();
 }
 
 void HeadlessUser::wheel(const Spot&, Way way) {

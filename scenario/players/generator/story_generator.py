@@ -13,7 +13,7 @@ commits and the fields' context menus; and now and then a malformed line or one 
 not UTF-8, after which the story stops.
 
 What the headless window does not model is left out, so that every disagreement found is a
-fault of a player (see `maybe_menu_open` below for the one kind that is).
+fault of a player.
 """
 import argparse
 import os
@@ -23,16 +23,14 @@ BOXES = ["Text1", "Text2", "Text3", "Combo1"]
 PRESETS = ["0", "60000", "70500"]
 BUTTONS = ["Command1", "Command2", "Command3"]
 MENU_ITEMS = ["How", "about", "download"]
-EDIT_ACTIONS = ["Cut", "Copy", "Paste", "Delete", "SelectAll"]
+EDIT_ACTIONS = ["Undo", "Redo", "Cut", "Copy", "Paste", "Delete", "SelectAll"]
 NAMED_KEYS = ["Return", "Escape", "Space", "Tab", "shift+Tab", "Backspace", "Delete", "Home",
               "End", "Left", "Right", "Up", "Down", "PageUp", "PageDown", "Ctrl", "ctrl+a",
               "ctrl+c", "ctrl+v", "ctrl+x"]
 # Keys that an open context menu takes for its own: the arrows and Tab move among its
-# entries (Return then chooses one), and the letters are its entries' access keys (u for
-# Undo, whose history the headless window does not keep). Left and Right move nothing in a
-# menu with no submenus.
-MENU_KEYS = {"Tab", "shift+Tab", "Up", "Down", "Home", "End", "PageUp", "PageDown",
-             "u", "U", "r", "R", "t", "T", "c", "C", "p", "P"}
+# entries, Return chooses one, and the letters are its entries' access keys.
+MENU_KEYS = ["Tab", "shift+Tab", "Up", "Down", "Return", "Home", "End", "PageUp", "PageDown",
+             "u", "U", "r", "R", "t", "T", "c", "C", "p", "P"]
 
 DIGITS = "0123456789"
 FULL_WIDTH = ["@U+FF10@", "@U+FF11@", "@U+FF15@", "@U+FF19@", "０", "５", "９"]
@@ -56,10 +54,9 @@ class Story:
         self.rng = rng
         self.lines = []
         # Whether a context menu may be open: after a `menu` line whose entry may not have
-        # been offered, until a click, a right click or Escape closes it.
+        # been offered, until a click, a right click or Escape closes it. Keys then are more
+        # often the menu's own.
         self.maybe_menu_open = False
-        # About how many characters each box's text may hold by now (escapes counted whole).
-        self.written = {"Text1": 0, "Text2": 0, "Text3": 0, "Combo1": 5}
 
     def pick(self, items):
         return self.rng.choice(items)
@@ -112,8 +109,8 @@ class Story:
         else:
             name = self.pick(list(DIGITS) + ["a", "o", "O", "u", "t", "x", "5", "万", "５",
                                              "-", ".", "ب"])
-        if self.maybe_menu_open and name in MENU_KEYS:
-            name = self.pick(["Escape", "5", "Left", "Right", "Ctrl", "Backspace"])
+        if self.maybe_menu_open and self.chance(0.5):
+            name = self.pick(MENU_KEYS)
         if name == "Escape":
             self.maybe_menu_open = False
         return name
@@ -121,22 +118,18 @@ class Story:
     def clicked(self):
         self.maybe_menu_open = False
 
-    def wrote(self, box, text, replacing=False):
-        self.written[box] = (0 if replacing else self.written[box]) + len(text)
-        return text
-
     def command(self):
         box = self.pick(BOXES)
         roll = self.rng.random()
         if roll < 0.12:
             self.clicked()
-            return "type %s %s" % (box, self.wrote(box, self.text(box, typed=True)))
+            return "type %s %s" % (box, self.text(box, typed=True))
         if roll < 0.20:
             self.clicked()
-            return "set %s %s" % (box, self.wrote(box, self.text(box), replacing=True))
+            return "set %s %s" % (box, self.text(box))
         if roll < 0.25:
             self.clicked()
-            return "paste %s %s" % (box, self.wrote(box, self.text(box)))
+            return "paste %s %s" % (box, self.text(box))
         if roll < 0.29:
             self.clicked()
             return "backspace %s %s" % (box, self.pick(["", "0", "1", "3", "40", "300"]))
@@ -144,7 +137,7 @@ class Story:
             self.clicked()
             return "%s %s" % (self.pick(["key", "enter", "focus"]), box)
         if roll < 0.34:
-            return "tab" if not self.maybe_menu_open else "press Escape"
+            return "tab"
         if roll < 0.39:
             self.clicked()
             return "choose %s" % self.pick(PRESETS)
@@ -164,19 +157,13 @@ class Story:
             self.clicked()
             self.maybe_menu_open = True
             if action == "Paste" and self.chance(0.7):
-                return "menu %s Paste %s" % (box, self.wrote(box, self.text(box)))
+                return "menu %s Paste %s" % (box, self.text(box))
             return "menu %s %s" % (box, action)
         if roll < 0.80:
             self.clicked()
-            return "commit %s %s" % (box, self.wrote(box, self.text(box)))
+            return "commit %s %s" % (box, self.text(box))
         if roll < 0.86:
-            # A text wider than its field may be scrolled away from its end, where a drop at
-            # the end cannot be made (the field does not scroll under a drag): such a drop
-            # comes after a click at the end, which brings the end into view.
-            if self.written[box] > 5:
-                self.clicked()
-                self.lines.append("focus %s" % box)
-            return "drop %s %s" % (box, self.wrote(box, self.text(box)))
+            return "drop %s %s" % (box, self.text(box))
         if roll < 0.87:
             return "close"
         if roll < 0.89:

@@ -563,13 +563,24 @@ void QtUser::drop(const Spot& spot, std::string_view text) {
             // right to left is not at the field's right edge.
             QLineEdit& edit = fieldOf(m_platform, spot.control);
             const QPoint first = edit.mapFromGlobal(target->global.toPoint());
-            for (int x = first.x(); x >= 0; --x) {
-                if (edit.cursorPositionAt(QPoint(x, first.y())) == edit.text().size()) {
-                    const QPointF shift(x - first.x(), 0);
-                    target->local += shift;
-                    target->global += shift;
-                    break;
+            const auto findTheEnd = [&edit, &first, &target] {
+                for (int x = first.x(); x >= 0; --x) {
+                    if (edit.cursorPositionAt(QPoint(x, first.y())) == edit.text().size()) {
+                        const QPointF shift(x - first.x(), 0);
+                        target->local += shift;
+                        target->global += shift;
+                        return true;
+                    }
                 }
+                return false;
+            };
+            if (!findTheEnd() && edit.cursorPositionAt(first) < edit.text().size()) {
+                // A text longer than the field, scrolled away from its end: the field does
+                // not scroll under a drag, so the end is brought into view first (the cursor
+                // put there, where the drop puts it too), as the user would scroll it.
+                edit.end(false);
+                edit.repaint();
+                findTheEnd();
             }
         }
         QMimeData data;
