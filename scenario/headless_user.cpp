@@ -87,10 +87,6 @@ auto classOf(const Runs& runs, char32_t ch) {
     return *(after - 1);  // the first run starts at U+0000
 }
 
-characters::Cluster clusterOf(char32_t ch) {
-    return classOf(characters::kClusters, ch).cluster;
-}
-
 // Whether a text runs right to left: its first strongly directed character outside an
 // isolate is a right-to-left one, as the field lays out a text whose direction nothing sets.
 bool runsRightToLeft(const std::string& text) {
@@ -116,24 +112,97 @@ bool runsRightToLeft(const std::string& text) {
     return false;
 }
 
-// Whether the cursor can stand between the characters that start at `before` and `at`: not
-// inside a carriage return and line feed, nor before a mark that extends the character
-// before it; beside a control character, always.
-bool cursorStop(const std::string& text, std::size_t before, std::size_t at) {
-    const char32_t first = characterAt(text, before);
-    const char32_t second = characterAt(text, at);
-    if (first == U'\r' && second == U'\n') {
-        return false;
-    }
-    return clusterOf(first) == characters::Cluster::Control ||
-           clusterOf(second) != characters::Cluster::Extend;
+// The breaks between grapheme clusters as the toolkit finds them, by Unicode's rules: bit
+// `second` of the entry for `first` is set where no break comes between a character of the
+// class `first` and one of the class `second` after it (a carriage return and a line feed,
+// the marks that extend a character, a prepended mark, the jamo of a Hangul syllable). The
+// rules that look further back, the joined emoji and the pairs of regional indicators, are
+// kept by BreakWalk.
+using characters::Cluster;
+constexpr unsigned bit(Cluster cluster) {
+    return 1U << static_cast<unsigned>(cluster);
+}
+constexpr unsigned kJoined = bit(Cluster::Extend) | bit(Cluster::SpacingMark) | bit(Cluster::ZWJ);
+constexpr std::array<unsigned, 15> kNoBreak{{
+    kJoined,           // Other
+    bit(Cluster::LF),  // CR
+    0,                 // LF
+    0,                 // Control
+    kJoined,           // Extend
+    kJoined,           // ZWJ
+    kJoined,           // RegionalIndicator
+    kJoined | bit(Cluster::Other) | bit(Cluster::Prepend) | bit(Cluster::L) | bit(Cluster::V) |
+        bit(Cluster::T) | bit(Cluster::LV) | bit(Cluster::LVT) | bit(Cluster::RegionalIndicator) |
+        bit(Cluster::ExtendedPictographic),  // Prepend
+    kJoined,                                 // SpacingMark
+    kJoined | bit(Cluster::L) | bit(Cluster::V) | bit(Cluster::LV) | bit(Cluster::LVT),  // L
+    kJoined | bit(Cluster::V) | bit(Cluster::T),                                         // V
+    kJoined | bit(Cluster::T),                                                           // T
+    kJoined | bit(Cluster::V) | bit(Cluster::T),                                         // LV
+    kJoined | bit(Cluster::T),                                                           // LVT
+    kJoined,  // ExtendedPictographic
+}};
+
+Cluster clusterOf(const std::string& text, std::size_t at) {
+    return classOf(characters::kClusters, characterAt(text, at)).cluster;
 }
 
-// The next and the previous place the cursor can stand: past a whole character with the
-// marks that combine with it.
+// The walk along a text that finds where its clusters begin, a character at a time: the class
+// of the last character and what the characters before it started, an emoji with the marks
+// after it (and then a joiner, after which a second emoji joins it), or an odd regional
+// indicator (which pairs with the next).
+struct BreakWalk {
+    enum class Run { None, Emoji, EmojiJoiner, RegionalIndicator };
+    Cluster last = Cluster::LF;  // the text's start breaks before anything
+    Run run = Run::None;
+
+    // Steps over a character of the class `next`: whether a cluster begins with it.
+    bool step(Cluster next) {
+        bool breaks = (kNoBreak[static_cast<std::size_t>(last)] & bit(next)) == 0;
+        const Run before = std::exchange(run, Run::None);
+        if (before == Run::Emoji && (next == Cluster::Extend || next == Cluster::ZWJ)) {
+            run = next == Cluster::ZWJ ? Run::EmojiJoiner : Run::Emoji;
+        } else if ((before == Run::EmojiJoiner && next == Cluster::ExtendedPictographic) ||
+                   (before == Run::RegionalIndicator && next == Cluster::RegionalIndicator)) {
+            breaks = false;
+        } else if (last == Cluster::ExtendedPictographic &&
+                   (next == Cluster::Extend || next == Cluster::ZWJ)) {
+            run = next == Cluster::ZWJ ? Run::EmojiJoiner : Run::Emoji;
+        } else if (next == Cluster::RegionalIndicator && last != Cluster::ExtendedPictographic) {
+            run = Run::RegionalIndicator;
+        }
+        last = next;
+        return breaks;
+    }
+};
+
+// Whether a cluster begins at `at`, so that the cursor can stand there. The walk starts at the
+// nearest character before it after which the rules look back no further: one that is not a
+// mark, a joiner, an emoji or a regional indicator.
+bool cursorStop(const std::string& text, std::size_t at) {
+    if (at == 0 || at >= text.size()) {
+        return true;
+    }
+    std::size_t from = previousCharacter(text, at);
+    const auto looksBack = [](Cluster cluster) {
+        return cluster == Cluster::Extend || cluster == Cluster::ZWJ ||
+               cluster == Cluster::RegionalIndicator || cluster == Cluster::ExtendedPictographic;
+    };
+    while (from > 0 && looksBack(clusterOf(text, from))) {
+        from = previousCharacter(text, from);
+    }
+    BreakWalk walk;
+    bool breaks = true;
+    for (std::size_t place = from; place <= at; place = nextCharacter(text, place)) {
+        breaks = walk.step(clusterOf(text, place));
+    }
+    return breaks;
+}
+
+// The next and the previous place the cursor can stand: past a whole cluster.
 std::size_t nextStop(const std::string& text, std::size_t at) {
     std::size_t next = nextCharacter(text, at);
-    while (next < text.size() && !cursorStop(text, previousCharacter(text, next), next)) {
+    while (next < text.size() && !cursorStop(text, next)) {
         next = nextCharacter(text, next);
     }
     return next;
@@ -141,7 +210,7 @@ std::size_t nextStop(const std::string& text, std::size_t at) {
 
 std::size_t previousStop(const std::string& text, std::size_t at) {
     std::size_t previous = previousCharacter(text, at);
-    while (previous > 0 && !cursorStop(text, previousCharacter(text, previous), previous)) {
+    while (previous > 0 && !cursorStop(text, previous)) {
         previous = previousCharacter(text, previous);
     }
     return previous;

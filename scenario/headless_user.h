@@ -21,10 +21,10 @@ namespace scenario {
 // seen; then the form's handlers, through the same mapping from a control's event to its
 // handler that the real window uses. Once the window has closed, every action does nothing.
 //
-// The arrows and Delete move over a character and the marks that combine with it at once
-// (Backspace takes one character), in the text's own order, which in a text that runs right
-// to left (its first strong character is one) is the way the arrow points on the screen. The
-// clusters of Hangul syllables, emoji sequences and regional indicators are not modelled.
+// The arrows and Delete move over a grapheme cluster at once (a character and the marks that
+// combine with it, a Hangul syllable's jamo, joined emoji, a flag's regional indicators;
+// Backspace takes one character), in the text's own order, which in a text that runs right
+// to left (its first strong character is one) is the way the arrow points on the screen.
 // An open popup holds the keyboard, and a click anywhere while it is open only closes it.
 class HeadlessUser final : public User {
 public:

@@ -6,11 +6,12 @@ a user might do at the calculator window, meant to find where two players disagr
 
 writes FOLDER/story-SEED-NNNN.scenario, the same files for the same seed on every machine.
 The stories use every command of the language, every key by its name with and without
-modifiers, texts with control and invisible characters, right-to-left letters, combining
-marks, full-width digits, huge and empty repeats and long lines, odd screens (some too
-small), message boxes opened and dismissed each way, the menus, drops, an input method's
-commits and the fields' context menus; and now and then a malformed line or one that is
-not UTF-8, after which the story stops.
+modifiers (the context menu's own keys too), texts with control and invisible characters,
+right-to-left letters, combining marks, Hangul jamo, joined emoji and flags, full-width
+digits, huge and empty repeats and long lines, odd screens (some too small), message boxes
+opened and dismissed each way, the menus, drops (into fields scrolled away from their ends
+too), an input method's commits and the fields' context menus; and now and then a malformed
+line or one that is not UTF-8, after which the story stops.
 
 What the headless window does not model is left out, so that every disagreement found is a
 fault of a player.
@@ -37,14 +38,19 @@ FULL_WIDTH = ["@U+FF10@", "@U+FF11@", "@U+FF15@", "@U+FF19@", "０", "５", "９
 INVISIBLE = ["@U+200B@", "@U+200C@", "@U+200D@", "@U+200E@", "@U+200F@", "@U+2028@",
              "@U+202A@", "@U+202B@", "@U+202C@", "@U+202D@", "@U+202E@", "@U+2060@",
              "@U+2066@", "@U+2067@", "@U+2068@", "@U+2069@", "@U+FEFF@", "@U+AD@"]
-# The invisible characters less those that make what follows them run right to left.
-LEFT_TO_RIGHT_INVISIBLE = [c for c in INVISIBLE
-                           if c not in ("@U+200F@", "@U+202B@", "@U+202E@", "@U+2067@")]
 CONTROL = ["@U+0@", "@U+1@", "@U+7@", "@U+8@", "@U+9@", "@U+A@", "@U+D@", "@U+1B@",
            "@U+1F@", "@U+7F@", "@U+80@", "@U+85@", "@U+9F@"]
 RIGHT_TO_LEFT = ["@U+5D0@", "@U+5D1@", "@U+627@", "@U+628@", "@U+7C8@", "@U+7CA@", "א", "ب",
                  "@U+661@", "@U+6F5@"]
 COMBINING = ["@U+300@", "@U+301@", "@U+308@", "@U+64B@", "@U+5B4@", "@U+20DD@"]
+# Grapheme clusters of more than one character: Hangul syllables written as jamo (and a
+# syllable with a trailing jamo), emoji joined by zero-width joiners, with a skin tone or a
+# variation selector, a keycap, flags made of regional indicators (and an odd one left over),
+# a prepended mark before a digit, a consonant with a spacing vowel sign.
+CLUSTERS = ["@U+1100@@U+1161@", "@U+1100@@U+1161@@U+11A8@", "@U+AC00@@U+11A8@", "한", "@U+1100@",
+            "@U+11A8@", "👨@U+200D@👩@U+200D@👧", "❤@U+FE0F@@U+200D@🔥", "👍@U+1F3FD@",
+            "1@U+FE0F@@U+20E3@", "@U+1F1E8@@U+1F1F3@", "@U+1F1E8@", "@U+1F1EF@@U+1F1F5@@U+1F1E8@",
+            "@U+200D@😀", "@U+600@5", "@U+915@@U+93F@", "😀@U+E0041@"]
 OTHER = [".", ",", "-", "+", "e", "E", " ", "万", "三", "元", "Ａ", "a", "x", "%", "@", "#",
          "\"", "\\", "𝟘", "😀", "@U+10FFFF@", "@U+FFFD@", "@U+3000@"]
 
@@ -64,20 +70,22 @@ class Story:
     def chance(self, p):
         return self.rng.random() < p
 
-    def character(self, right_to_left=True):
+    def character(self):
         kind = self.rng.random()
         if kind < 0.45:
             return self.pick(DIGITS)
         if kind < 0.55:
             return self.pick(FULL_WIDTH)
         if kind < 0.63:
-            return self.pick(INVISIBLE if right_to_left else LEFT_TO_RIGHT_INVISIBLE)
+            return self.pick(INVISIBLE)
         if kind < 0.70:
             return self.pick(CONTROL)
         if kind < 0.78:
-            return self.pick(RIGHT_TO_LEFT) if right_to_left else self.pick(DIGITS)
+            return self.pick(RIGHT_TO_LEFT)
         if kind < 0.85:
             return self.pick(DIGITS) + self.pick(COMBINING)
+        if kind < 0.90:
+            return self.pick(CLUSTERS)
         return self.pick(OTHER)
 
     def text(self, box="Text1", typed=False):
@@ -95,13 +103,7 @@ class Story:
             return "".join(self.pick(DIGITS) for _ in range(self.rng.randrange(100, 1000)))
         if shape < 0.35:
             return "".join(self.pick(DIGITS) for _ in range(self.rng.randrange(1, 9)))
-        # Combo1's field is aligned left: where its text runs left to right and ends in
-        # letters that run right to left (or are made to, by a mark, an embedding or an
-        # override), the pointer cannot reach the text's end (the toolkit puts the place
-        # past the text before those letters), and a drop at the end cannot be made. No
-        # such text is written there.
-        right_to_left = box != "Combo1"
-        return "".join(self.character(right_to_left) for _ in range(self.rng.randrange(1, 7)))
+        return "".join(self.character() for _ in range(self.rng.randrange(1, 7)))
 
     def key(self):
         if self.chance(0.55):
