@@ -422,8 +422,11 @@ void QtUser::click(const Spot& spot) {
             reached = false;
             return;
         }
+        // A click while a popup is open only closes it: the user has not clicked into the
+        // field, and looks for no end of its text.
+        const bool closesPopup = QApplication::activePopupWidget() != nullptr;
         mouseClicks(*target, Qt::LeftButton, 1);
-        if (spot.kind == Spot::Kind::EndOfText) {
+        if (spot.kind == Spot::Kind::EndOfText && !closesPopup) {
             clickAtTheEnd(spot.control, *target);
         }
     });
@@ -506,6 +509,11 @@ void QtUser::middleClick(const Spot& spot) {
     run([this, spot] {
         const auto target = targetOf(spot);
         if (!target) {
+            return;
+        }
+        if (QApplication::activePopupWidget() != nullptr) {
+            // A press while a popup is open only closes it.
+            mouseClicks(*target, Qt::MiddleButton, 1);
             return;
         }
         // The user finds where the end of the text is drawn, as for a click there (the end
