@@ -582,13 +582,23 @@ void QtUser::drop(const Spot& spot, std::string_view text) {
                 }
                 return false;
             };
-            if (!findTheEnd() && edit.cursorPositionAt(first) < edit.text().size()) {
+            bool found = findTheEnd();
+            if (!found && edit.cursorPositionAt(first) < edit.text().size()) {
                 // A text longer than the field, scrolled away from its end: the field does
                 // not scroll under a drag, so the end is brought into view first (the cursor
                 // put there, where the drop puts it too), as the user would scroll it.
                 edit.end(false);
                 edit.repaint();
-                findTheEnd();
+                found = findTheEnd();
+            }
+            if (!found && edit.isEnabled()) {
+                // No place of the pointer is the text's end (in Combo1's field, aligned
+                // left, a text that runs left to right and ends in right-to-left letters
+                // after a Hangul jamo, say): the text goes in where the story drops it, as
+                // the field's drop puts it in, the cursor moved there and the text inserted.
+                edit.end(false);
+                edit.insert(text);
+                return;
             }
         }
         QMimeData data;
