@@ -87,10 +87,6 @@ auto classOf(const Runs& runs, char32_t ch) {
     return *(after - 1);  // the first run starts at U+0000
 }
 
-characters::Cluster clusterOf(char32_t ch) {
-    return classOf(characters::kClusters, ch).cluster;
-}
-
 // Whether a text runs right to left: its first strongly directed character outside an
 // isolate is a right-to-left one, as the field lays out a text whose direction nothing sets.
 bool runsRightToLeft(const std::string& text) {
@@ -116,24 +112,97 @@ bool runsRightToLeft(const std::string& text) {
     return false;
 }
 
-// Whether the cursor can stand between the characters that start at `before` and `at`: not
-// inside a carriage return and line feed, nor before a mark that extends the character
-// before it; beside a control character, always.
-bool cursorStop(const std::string& text, std::size_t before, std::size_t at) {
-    const char32_t first = characterAt(text, before);
-    const char32_t second = characterAt(text, at);
-    if (first == U'\r' && second == U'\n') {
-        return false;
-    }
-    return clusterOf(first) == characters::Cluster::Control ||
-           clusterOf(second) != characters::Cluster::Extend;
+// The breaks between grapheme clusters as the toolkit finds them, by Unicode's rules: bit
+// `second` of the entry for `first` is set where no break comes between a character of the
+// class `first` and one of the class `second` after it (a carriage return and a line feed,
+// the marks that extend a character, a prepended mark, the jamo of a Hangul syllable). The
+// rules that look further back, the joined emoji and the pairs of regional indicators, are
+// kept by BreakWalk.
+using characters::Cluster;
+constexpr unsigned bit(Cluster cluster) {
+    return 1U << static_cast<unsigned>(cluster);
+}
+constexpr unsigned kJoined = bit(Cluster::Extend) | bit(Cluster::SpacingMark) | bit(Cluster::ZWJ);
+constexpr std::array<unsigned, 15> kNoBreak{{
+    kJoined,           // Other
+    bit(Cluster::LF),  // CR
+    0,                 // LF
+    0,                 // Control
+    kJoined,           // Extend
+    kJoined,           // ZWJ
+    kJoined,           // RegionalIndicator
+    kJoined | bit(Cluster::Other) | bit(Cluster::Prepend) | bit(Cluster::L) | bit(Cluster::V) |
+        bit(Cluster::T) | bit(Cluster::LV) | bit(Cluster::LVT) | bit(Cluster::RegionalIndicator) |
+        bit(Cluster::ExtendedPictographic),  // Prepend
+    kJoined,                                 // SpacingMark
+    kJoined | bit(Cluster::L) | bit(Cluster::V) | bit(Cluster::LV) | bit(Cluster::LVT),  // L
+    kJoined | bit(Cluster::V) | bit(Cluster::T),                                         // V
+    kJoined | bit(Cluster::T),                                                           // T
+    kJoined | bit(Cluster::V) | bit(Cluster::T),                                         // LV
+    kJoined | bit(Cluster::T),                                                           // LVT
+    kJoined,  // ExtendedPictographic
+}};
+
+Cluster clusterOf(const std::string& text, std::size_t at) {
+    return classOf(characters::kClusters, characterAt(text, at)).cluster;
 }
 
-// The next and the previous place the cursor can stand: past a whole character with the
-// marks that combine with it.
+// The walk along a text that finds where its clusters begin, a character at a time: the class
+// of the last character and what the characters before it started, an emoji with the marks
+// after it (and then a joiner, after which a second emoji joins it), or an odd regional
+// indicator (which pairs with the next).
+struct BreakWalk {
+    enum class Run { None, Emoji, EmojiJoiner, RegionalIndicator };
+    Cluster last = Cluster::LF;  // the text's start breaks before anything
+    Run run = Run::None;
+
+    // Steps over a character of the class `next`: whether a cluster begins with it.
+    bool step(Cluster next) {
+        bool breaks = (kNoBreak[static_cast<std::size_t>(last)] & bit(next)) == 0;
+        const Run before = std::exchange(run, Run::None);
+        if (before == Run::Emoji && (next == Cluster::Extend || next == Cluster::ZWJ)) {
+            run = next == Cluster::ZWJ ? Run::EmojiJoiner : Run::Emoji;
+        } else if ((before == Run::EmojiJoiner && next == Cluster::ExtendedPictographic) ||
+                   (before == Run::RegionalIndicator && next == Cluster::RegionalIndicator)) {
+            breaks = false;
+        } else if (last == Cluster::ExtendedPictographic &&
+                   (next == Cluster::Extend || next == Cluster::ZWJ)) {
+            run = next == Cluster::ZWJ ? Run::EmojiJoiner : Run::Emoji;
+        } else if (next == Cluster::RegionalIndicator && last != Cluster::ExtendedPictographic) {
+            run = Run::RegionalIndicator;
+        }
+        last = next;
+        return breaks;
+    }
+};
+
+// Whether a cluster begins at `at`, so that the cursor can stand there. The walk starts at the
+// nearest character before it after which the rules look back no further: one that is not a
+// mark, a joiner, an emoji or a regional indicator.
+bool cursorStop(const std::string& text, std::size_t at) {
+    if (at == 0 || at >= text.size()) {
+        return true;
+    }
+    std::size_t from = previousCharacter(text, at);
+    const auto looksBack = [](Cluster cluster) {
+        return cluster == Cluster::Extend || cluster == Cluster::ZWJ ||
+               cluster == Cluster::RegionalIndicator || cluster == Cluster::ExtendedPictographic;
+    };
+    while (from > 0 && looksBack(clusterOf(text, from))) {
+        from = previousCharacter(text, from);
+    }
+    BreakWalk walk;
+    bool breaks = true;
+    for (std::size_t place = from; place <= at; place = nextCharacter(text, place)) {
+        breaks = walk.step(clusterOf(text, place));
+    }
+    return breaks;
+}
+
+// The next and the previous place the cursor can stand: past a whole cluster.
 std::size_t nextStop(const std::string& text, std::size_t at) {
     std::size_t next = nextCharacter(text, at);
-    while (next < text.size() && !cursorStop(text, previousCharacter(text, next), next)) {
+    while (next < text.size() && !cursorStop(text, next)) {
         next = nextCharacter(text, next);
     }
     return next;
@@ -141,7 +210,7 @@ std::size_t nextStop(const std::string& text, std::size_t at) {
 
 std::size_t previousStop(const std::string& text, std::size_t at) {
     std::size_t previous = previousCharacter(text, at);
-    while (previous > 0 && !cursorStop(text, previousCharacter(text, previous), previous)) {
+    while (previous > 0 && !cursorStop(text, previous)) {
         previous = previousCharacter(text, previous);
     }
     return previous;
@@ -590,6 +659,74 @@ bool HeadlessUser::offers(Control control, EditAction action) {
     return false;
 }
 
+void HeadlessUser::contextMenuKey(const KeyStroke& key) {
+    const Control control = m_platform.focus();
+    // The entries in the menu's order, less the separators, each with its access key.
+    struct Entry {
+        EditAction action;
+        char accessKey;
+    };
+    static constexpr std::array<Entry, 7> kEntries{{{EditAction::Undo, 'U'},
+                                                    {EditAction::Redo, 'R'},
+                                                    {EditAction::Cut, 'T'},
+                                                    {EditAction::Copy, 'C'},
+                                                    {EditAction::Paste, 'P'},
+                                                    {EditAction::Delete, 0},
+                                                    {EditAction::SelectAll, 0}}};
+    const auto choose = [this, control](EditAction action) {
+        m_popup = Popup::None;
+        m_contextEntry.reset();
+        runEditAction(control, action);
+    };
+    // The next entry offered from the highlighted one (or from none) the given way round.
+    const auto step = [this, control](bool forwards) -> std::optional<EditAction> {
+        const std::size_t count = kEntries.size();
+        const std::size_t from = m_contextEntry ? static_cast<std::size_t>(*m_contextEntry)
+                                 : forwards     ? count - 1
+                                                : 0;
+        for (std::size_t i = 1; i <= count; ++i) {
+            const std::size_t at = (from + (forwards ? i : count * count - i)) % count;
+            if (offers(control, kEntries[at].action)) {
+                return kEntries[at].action;
+            }
+        }
+        return m_contextEntry;
+    };
+    const bool plain = (key.modifiers & kCtrl) == 0;
+    switch (key.key) {
+        case Key::Escape:
+            m_popup = Popup::None;
+            m_contextEntry.reset();
+            return;
+        case Key::Tab: m_contextEntry = step((key.modifiers & kShift) == 0); return;
+        case Key::Down:
+        case Key::Up: m_contextEntry = step(key.key == Key::Down); return;
+        case Key::Return:
+            if (m_contextEntry) {
+                choose(*m_contextEntry);
+            } else {
+                m_contextEntry = step(true);
+            }
+            return;
+        case Key::Character:
+            if (plain && key.text.size() == 1) {
+                const char upper = static_cast<char>(
+                    key.text[0] >= 'a' && key.text[0] <= 'z' ? key.text[0] - 32 : key.text[0]);
+                for (const Entry& entry : kEntries) {
+                    if (entry.accessKey != 0 && entry.accessKey == upper) {
+                        if (offers(control, entry.action)) {
+                            choose(entry.action);
+                        } else {
+                            m_contextEntry.reset();
+                        }
+                    }
+                }
+            }
+            return;
+        default: return;
+    }
+}
+
 void HeadlessUser::runEditAction(Control control, EditAction action) {
     Field& edit = field(control);
     const std::size_t from = std::min(edit.cursor, edit.anchor);
@@ -635,10 +772,12 @@ void HeadlessUser::press(const KeyStroke& key) {
     if (menuBarKey(key)) {
         return;
     }
+    if (m_popup == Popup::Context) {
+        contextMenuKey(key);
+        return;
+    }
     if (m_popup != Popup::None) {
         // An open popup holds the keyboard: Escape closes it, and no key reaches the window.
-        // (A context menu's own keys, the arrows and its entries' access keys, choose an
-        // entry there, which this model does not follow.)
         if (key.key == Key::Escape) {
             m_popup = Popup::None;
         }
@@ -775,6 +914,7 @@ void HeadlessUser::click(const Spot& spot) {
                 const auto action = static_cast<EditAction>(spot.index);
                 if (!offers(m_platform.focus(), action)) {
                     m_popup = Popup::Context;  // a disabled entry takes no click: the menu stays
+                    m_contextEntry.reset();    // and the pointer over it highlights none
                     break;
                 }
                 runEditAction(m_platform.focus(), action);
@@ -829,6 +969,7 @@ void HeadlessUser::rightClick(const Spot& spot) {
         moveFocus(spot.control);
     }
     m_popup = Popup::Context;
+    m_contextEntry.reset();
 }
 
 void HeadlessUser::wheel(const Spot&, Way way) {

@@ -21,10 +21,10 @@ namespace scenario {
 // seen; then the form's handlers, through the same mapping from a control's event to its
 // handler that the real window uses. Once the window has closed, every action does nothing.
 //
-// The arrows and Delete move over a character and the marks that combine with it at once
-// (Backspace takes one character), in the text's own order, which in a text that runs right
-// to left (its first strong character is one) is the way the arrow points on the screen. The
-// clusters of Hangul syllables, emoji sequences and regional indicators are not modelled.
+// The arrows and Delete move over a grapheme cluster at once (a character and the marks that
+// combine with it, a Hangul syllable's jamo, joined emoji, a flag's regional indicators;
+// Backspace takes one character), in the text's own order, which in a text that runs right
+// to left (its first strong character is one) is the way the arrow points on the screen.
 // An open popup holds the keyboard, and a click anywhere while it is open only closes it.
 class HeadlessUser final : public User {
 public:
@@ -115,6 +115,12 @@ private:
     // paste with text on the clipboard, select all where not all of a text is selected,
     // undo and redo where the history has a step to take back or to do again.
     bool offers(Control control, EditAction action);
+    // The keys of an open context menu: Down and Tab move the highlight to the next entry
+    // offered, Up and shift+Tab to the previous one, round the ends (from none, the first or
+    // the last); Return chooses the highlighted entry, or with none highlights the first; an
+    // entry's access key chooses it where it is offered and otherwise leaves none
+    // highlighted; Escape closes the menu; every other key does nothing there.
+    void contextMenuKey(const KeyStroke& key);
     // The menu bar from the keyboard, as the desktop's menu bar takes the keys: F10 opens the
     // first menu with no item highlighted; in an open menu Down and Up move the highlight
     // round its items, Right and Left open the next or the previous menu with its first item
@@ -141,10 +147,11 @@ private:
     std::optional<Control> m_buttonDown;  // a push button held down by Space
     bool m_okDown = false;                // the message box's OK held down by Space
     Popup m_popup = Popup::None;
-    std::size_t m_openMenu = 0;             // for Popup::Menu: the item whose menu is open
-    std::optional<std::size_t> m_menuItem;  // the item highlighted in it from the keyboard
-    bool m_menuBarHasKeys = false;          // the bar was entered from the keyboard
-    bool m_altAlone = false;                // Alt is down, and no other key since
+    std::size_t m_openMenu = 0;                // for Popup::Menu: the item whose menu is open
+    std::optional<std::size_t> m_menuItem;     // the item highlighted in it from the keyboard
+    std::optional<EditAction> m_contextEntry;  // for Popup::Context: the entry highlighted
+    bool m_menuBarHasKeys = false;             // the bar was entered from the keyboard
+    bool m_altAlone = false;                   // Alt is down, and no other key since
     // The list entry Combo1 holds as current: the one its field shows at start.
     std::size_t m_listEntry = 1;
 };

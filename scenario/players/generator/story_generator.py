@@ -6,14 +6,15 @@ a user might do at the calculator window, meant to find where two players disagr
 
 writes FOLDER/story-SEED-NNNN.scenario, the same files for the same seed on every machine.
 The stories use every command of the language, every key by its name with and without
-modifiers, texts with control and invisible characters, right-to-left letters, combining
-marks, full-width digits, huge and empty repeats and long lines, odd screens (some too
-small), message boxes opened and dismissed each way, the menus, drops, an input method's
-commits and the fields' context menus; and now and then a malformed line or one that is
-not UTF-8, after which the story stops.
+modifiers (the context menu's own keys too), texts with control and invisible characters,
+right-to-left letters, combining marks, Hangul jamo, joined emoji and flags, full-width
+digits, huge and empty repeats and long lines, odd screens (some too small), message boxes
+opened and dismissed each way, the menus, drops (into fields scrolled away from their ends
+too), an input method's commits and the fields' context menus; and now and then a malformed
+line or one that is not UTF-8, after which the story stops.
 
 What the headless window does not model is left out, so that every disagreement found is a
-fault of a player (see `maybe_menu_open` below for the one kind that is).
+fault of a player.
 """
 import argparse
 import os
@@ -23,30 +24,33 @@ BOXES = ["Text1", "Text2", "Text3", "Combo1"]
 PRESETS = ["0", "60000", "70500"]
 BUTTONS = ["Command1", "Command2", "Command3"]
 MENU_ITEMS = ["How", "about", "download"]
-EDIT_ACTIONS = ["Cut", "Copy", "Paste", "Delete", "SelectAll"]
+EDIT_ACTIONS = ["Undo", "Redo", "Cut", "Copy", "Paste", "Delete", "SelectAll"]
 NAMED_KEYS = ["Return", "Escape", "Space", "Tab", "shift+Tab", "Backspace", "Delete", "Home",
               "End", "Left", "Right", "Up", "Down", "PageUp", "PageDown", "Ctrl", "ctrl+a",
               "ctrl+c", "ctrl+v", "ctrl+x"]
 # Keys that an open context menu takes for its own: the arrows and Tab move among its
-# entries (Return then chooses one), and the letters are its entries' access keys (u for
-# Undo, whose history the headless window does not keep). Left and Right move nothing in a
-# menu with no submenus.
-MENU_KEYS = {"Tab", "shift+Tab", "Up", "Down", "Home", "End", "PageUp", "PageDown",
-             "u", "U", "r", "R", "t", "T", "c", "C", "p", "P"}
+# entries, Return chooses one, and the letters are its entries' access keys.
+MENU_KEYS = ["Tab", "shift+Tab", "Up", "Down", "Return", "Home", "End", "PageUp", "PageDown",
+             "u", "U", "r", "R", "t", "T", "c", "C", "p", "P"]
 
 DIGITS = "0123456789"
 FULL_WIDTH = ["@U+FF10@", "@U+FF11@", "@U+FF15@", "@U+FF19@", "０", "５", "９"]
 INVISIBLE = ["@U+200B@", "@U+200C@", "@U+200D@", "@U+200E@", "@U+200F@", "@U+2028@",
              "@U+202A@", "@U+202B@", "@U+202C@", "@U+202D@", "@U+202E@", "@U+2060@",
              "@U+2066@", "@U+2067@", "@U+2068@", "@U+2069@", "@U+FEFF@", "@U+AD@"]
-# The invisible characters less those that make what follows them run right to left.
-LEFT_TO_RIGHT_INVISIBLE = [c for c in INVISIBLE
-                           if c not in ("@U+200F@", "@U+202B@", "@U+202E@", "@U+2067@")]
 CONTROL = ["@U+0@", "@U+1@", "@U+7@", "@U+8@", "@U+9@", "@U+A@", "@U+D@", "@U+1B@",
            "@U+1F@", "@U+7F@", "@U+80@", "@U+85@", "@U+9F@"]
 RIGHT_TO_LEFT = ["@U+5D0@", "@U+5D1@", "@U+627@", "@U+628@", "@U+7C8@", "@U+7CA@", "א", "ب",
                  "@U+661@", "@U+6F5@"]
 COMBINING = ["@U+300@", "@U+301@", "@U+308@", "@U+64B@", "@U+5B4@", "@U+20DD@"]
+# Grapheme clusters of more than one character: Hangul syllables written as jamo (and a
+# syllable with a trailing jamo), emoji joined by zero-width joiners, with a skin tone or a
+# variation selector, a keycap, flags made of regional indicators (and an odd one left over),
+# a prepended mark before a digit, a consonant with a spacing vowel sign.
+CLUSTERS = ["@U+1100@@U+1161@", "@U+1100@@U+1161@@U+11A8@", "@U+AC00@@U+11A8@", "한", "@U+1100@",
+            "@U+11A8@", "👨@U+200D@👩@U+200D@👧", "❤@U+FE0F@@U+200D@🔥", "👍@U+1F3FD@",
+            "1@U+FE0F@@U+20E3@", "@U+1F1E8@@U+1F1F3@", "@U+1F1E8@", "@U+1F1EF@@U+1F1F5@@U+1F1E8@",
+            "@U+200D@😀", "@U+600@5", "@U+915@@U+93F@", "😀@U+E0041@"]
 OTHER = [".", ",", "-", "+", "e", "E", " ", "万", "三", "元", "Ａ", "a", "x", "%", "@", "#",
          "\"", "\\", "𝟘", "😀", "@U+10FFFF@", "@U+FFFD@", "@U+3000@"]
 
@@ -56,10 +60,9 @@ class Story:
         self.rng = rng
         self.lines = []
         # Whether a context menu may be open: after a `menu` line whose entry may not have
-        # been offered, until a click, a right click or Escape closes it.
+        # been offered, until a click, a right click or Escape closes it. Keys then are more
+        # often the menu's own.
         self.maybe_menu_open = False
-        # About how many characters each box's text may hold by now (escapes counted whole).
-        self.written = {"Text1": 0, "Text2": 0, "Text3": 0, "Combo1": 5}
 
     def pick(self, items):
         return self.rng.choice(items)
@@ -67,20 +70,22 @@ class Story:
     def chance(self, p):
         return self.rng.random() < p
 
-    def character(self, right_to_left=True):
+    def character(self):
         kind = self.rng.random()
         if kind < 0.45:
             return self.pick(DIGITS)
         if kind < 0.55:
             return self.pick(FULL_WIDTH)
         if kind < 0.63:
-            return self.pick(INVISIBLE if right_to_left else LEFT_TO_RIGHT_INVISIBLE)
+            return self.pick(INVISIBLE)
         if kind < 0.70:
             return self.pick(CONTROL)
         if kind < 0.78:
-            return self.pick(RIGHT_TO_LEFT) if right_to_left else self.pick(DIGITS)
+            return self.pick(RIGHT_TO_LEFT)
         if kind < 0.85:
             return self.pick(DIGITS) + self.pick(COMBINING)
+        if kind < 0.90:
+            return self.pick(CLUSTERS)
         return self.pick(OTHER)
 
     def text(self, box="Text1", typed=False):
@@ -98,13 +103,7 @@ class Story:
             return "".join(self.pick(DIGITS) for _ in range(self.rng.randrange(100, 1000)))
         if shape < 0.35:
             return "".join(self.pick(DIGITS) for _ in range(self.rng.randrange(1, 9)))
-        # Combo1's field is aligned left: where its text runs left to right and ends in
-        # letters that run right to left (or are made to, by a mark, an embedding or an
-        # override), the pointer cannot reach the text's end (the toolkit puts the place
-        # past the text before those letters), and a drop at the end cannot be made. No
-        # such text is written there.
-        right_to_left = box != "Combo1"
-        return "".join(self.character(right_to_left) for _ in range(self.rng.randrange(1, 7)))
+        return "".join(self.character() for _ in range(self.rng.randrange(1, 7)))
 
     def key(self):
         if self.chance(0.55):
@@ -112,8 +111,8 @@ class Story:
         else:
             name = self.pick(list(DIGITS) + ["a", "o", "O", "u", "t", "x", "5", "万", "５",
                                              "-", ".", "ب"])
-        if self.maybe_menu_open and name in MENU_KEYS:
-            name = self.pick(["Escape", "5", "Left", "Right", "Ctrl", "Backspace"])
+        if self.maybe_menu_open and self.chance(0.5):
+            name = self.pick(MENU_KEYS)
         if name == "Escape":
             self.maybe_menu_open = False
         return name
@@ -121,22 +120,18 @@ class Story:
     def clicked(self):
         self.maybe_menu_open = False
 
-    def wrote(self, box, text, replacing=False):
-        self.written[box] = (0 if replacing else self.written[box]) + len(text)
-        return text
-
     def command(self):
         box = self.pick(BOXES)
         roll = self.rng.random()
         if roll < 0.12:
             self.clicked()
-            return "type %s %s" % (box, self.wrote(box, self.text(box, typed=True)))
+            return "type %s %s" % (box, self.text(box, typed=True))
         if roll < 0.20:
             self.clicked()
-            return "set %s %s" % (box, self.wrote(box, self.text(box), replacing=True))
+            return "set %s %s" % (box, self.text(box))
         if roll < 0.25:
             self.clicked()
-            return "paste %s %s" % (box, self.wrote(box, self.text(box)))
+            return "paste %s %s" % (box, self.text(box))
         if roll < 0.29:
             self.clicked()
             return "backspace %s %s" % (box, self.pick(["", "0", "1", "3", "40", "300"]))
@@ -144,7 +139,7 @@ class Story:
             self.clicked()
             return "%s %s" % (self.pick(["key", "enter", "focus"]), box)
         if roll < 0.34:
-            return "tab" if not self.maybe_menu_open else "press Escape"
+            return "tab"
         if roll < 0.39:
             self.clicked()
             return "choose %s" % self.pick(PRESETS)
@@ -164,19 +159,13 @@ class Story:
             self.clicked()
             self.maybe_menu_open = True
             if action == "Paste" and self.chance(0.7):
-                return "menu %s Paste %s" % (box, self.wrote(box, self.text(box)))
+                return "menu %s Paste %s" % (box, self.text(box))
             return "menu %s %s" % (box, action)
         if roll < 0.80:
             self.clicked()
-            return "commit %s %s" % (box, self.wrote(box, self.text(box)))
+            return "commit %s %s" % (box, self.text(box))
         if roll < 0.86:
-            # A text wider than its field may be scrolled away from its end, where a drop at
-            # the end cannot be made (the field does not scroll under a drag): such a drop
-            # comes after a click at the end, which brings the end into view.
-            if self.written[box] > 5:
-                self.clicked()
-                self.lines.append("focus %s" % box)
-            return "drop %s %s" % (box, self.wrote(box, self.text(box)))
+            return "drop %s %s" % (box, self.text(box))
         if roll < 0.87:
             return "close"
         if roll < 0.89:

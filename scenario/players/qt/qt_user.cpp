@@ -422,8 +422,11 @@ void QtUser::click(const Spot& spot) {
             reached = false;
             return;
         }
+        // A click while a popup is open only closes it: the user has not clicked into the
+        // field, and looks for no end of its text.
+        const bool closesPopup = QApplication::activePopupWidget() != nullptr;
         mouseClicks(*target, Qt::LeftButton, 1);
-        if (spot.kind == Spot::Kind::EndOfText) {
+        if (spot.kind == Spot::Kind::EndOfText && !closesPopup) {
             clickAtTheEnd(spot.control, *target);
         }
     });
@@ -508,6 +511,11 @@ void QtUser::middleClick(const Spot& spot) {
         if (!target) {
             return;
         }
+        if (QApplication::activePopupWidget() != nullptr) {
+            // A press while a popup is open only closes it.
+            mouseClicks(*target, Qt::MiddleButton, 1);
+            return;
+        }
         // The user finds where the end of the text is drawn, as for a click there (the end
         // of a text that runs right to left is not at the right edge), and presses the middle
         // button where the cursor then stands.
@@ -563,13 +571,34 @@ void QtUser::drop(const Spot& spot, std::string_view text) {
             // right to left is not at the field's right edge.
             QLineEdit& edit = fieldOf(m_platform, spot.control);
             const QPoint first = edit.mapFromGlobal(target->global.toPoint());
-            for (int x = first.x(); x >= 0; --x) {
-                if (edit.cursorPositionAt(QPoint(x, first.y())) == edit.text().size()) {
-                    const QPointF shift(x - first.x(), 0);
-                    target->local += shift;
-                    target->global += shift;
-                    break;
+            const auto findTheEnd = [&edit, &first, &target] {
+                for (int x = first.x(); x >= 0; --x) {
+                    if (edit.cursorPositionAt(QPoint(x, first.y())) == edit.text().size()) {
+                        const QPointF shift(x - first.x(), 0);
+                        target->local += shift;
+                        target->global += shift;
+                        return true;
+                    }
                 }
+                return false;
+            };
+            bool found = findTheEnd();
+            if (!found && edit.cursorPositionAt(first) < edit.text().size()) {
+                // A text longer than the field, scrolled away from its end: the field does
+                // not scroll under a drag, so the end is brought into view first (the cursor
+                // put there, where the drop puts it too), as the user would scroll it.
+                edit.end(false);
+                edit.repaint();
+                found = findTheEnd();
+            }
+            if (!found && edit.isEnabled()) {
+                // No place of the pointer is the text's end (in Combo1's field, aligned
+                // left, a text that runs left to right and ends in right-to-left letters
+                // after a Hangul jamo, say): the text goes in where the story drops it, as
+                // the field's drop puts it in, the cursor moved there and the text inserted.
+                edit.end(false);
+                edit.insert(text);
+                return;
             }
         }
         QMimeData data;
