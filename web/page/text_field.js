@@ -148,7 +148,8 @@ function wireTrueText(field) {
 // in a row is one group; a move of the cursor (or of the selection) before an edit, a paste or
 // a drop, a change between typing, Backspace and Delete, and a selection typed over each start
 // a group of their own. A text the program puts in the field leaves nothing to undo. Positions
-// are in the field's UTF-16 units; a step's character is a whole one.
+// are in the field's UTF-16 units; a step's characters are whole ones (the characters one edit
+// puts in, or a selection it takes away, are kept as one step: they are undone together).
 
 // The kinds of step, in an order the grouping compares: the first three are plain typing.
 const Kind = { Separator: 0, Insert: 1, Remove: 2, Delete: 3, RemoveSelection: 4, DeleteSelection: 5, SetSelection: 6 };
@@ -213,27 +214,14 @@ export function beginEdit(field, kind) {
 }
 
 // The steps that took the selected text away, as the desktop notes them: with the cursor at
-// the selection's start they put it back there when undone.
+// the selection's start they put it back there when undone. The characters taken go as one
+// step: undo and redo take back or do again all of them at once, as they would the same
+// characters step by step, and a long selection costs one step, not one a character.
 function removeSelection(history, text, cursor, start, end) {
   history.separate = true;
   history.add({ kind: Kind.SetSelection, at: cursor, character: "", start, end });
-  const taken = [];
-  for (let at = start; at < end; ) {
-    const character = String.fromCodePoint(text.codePointAt(at));
-    taken.push({ at, character });
-    at += character.length;
-  }
-  if (cursor === start) {
-    history.add({ kind: Kind.DeleteSelection, at: start, character: taken[0].character });
-    const first = taken[0].character.length;
-    for (let i = taken.length - 1; i > 0; --i) {
-      history.add({ kind: Kind.DeleteSelection, at: taken[i].at - first, character: taken[i].character });
-    }
-  } else {
-    for (let i = taken.length - 1; i >= 0; --i) {
-      history.add({ kind: Kind.RemoveSelection, at: taken[i].at, character: taken[i].character });
-    }
-  }
+  const kind = cursor === start ? Kind.DeleteSelection : Kind.RemoveSelection;
+  history.add({ kind, at: start, character: text.slice(start, end) });
 }
 
 // The edit made: its steps go into the field's history.
@@ -283,10 +271,11 @@ function endEdit(field) {
     }
     text = text.slice(0, at) + text.slice(text.length - kept);
   }
+  // The characters put in go as one step, which undo and redo take whole, as they would
+  // the same characters one by one in a row.
   const inserted = after.slice(at, after.length - (text.length - at));
-  for (const character of characters(inserted)) {
-    history.add({ kind: Kind.Insert, at, character });
-    at += character.length;
+  if (inserted) {
+    history.add({ kind: Kind.Insert, at, character: inserted });
   }
   if (pasted) {
     history.separate = true;
