@@ -440,6 +440,14 @@ export function runsRightToLeft(text) {
   let isolates = 0;
   for (const character of text) {
     const code = character.codePointAt(0);
+    if (code < 0x80) {
+      // ASCII, the most of any amount: only its letters are strong, and they run left to
+      // right (outside an isolate); digits, signs and spaces are none.
+      if (isolates === 0 && (code | 0x20) >= 0x61 && (code | 0x20) <= 0x7a) {
+        return false;
+      }
+      continue;
+    }
     if (code >= 0x2066 && code <= 0x2068) {
       ++isolates; // the left-to-right, right-to-left and first-strong isolates
     } else if (code === 0x2069) {
@@ -465,23 +473,16 @@ export function runsRightToLeft(text) {
 
 const graphemes = new Intl.Segmenter(undefined, { granularity: "grapheme" });
 
-// Where a step from `at` lands: over the whole character before it, or after it.
+// Where a step from `at` lands: over the whole character before it, or after it. The
+// segmenter finds the character around a place from the text near it, so that a step costs
+// the same at the end of a text of millions of characters as in a short one.
 function stepFrom(text, at, back) {
-  let before = 0;
-  for (const { index, segment } of graphemes.segment(text)) {
-    const end = index + segment.length;
-    if (back && end >= at) {
-      return index < at ? index : before;
-    }
-    if (!back && index >= at) {
-      return end;
-    }
-    if (!back && end > at) {
-      return end;
-    }
-    before = index;
+  const segments = graphemes.segment(text);
+  if (back) {
+    return at <= 0 ? 0 : segments.containing(at - 1).index;
   }
-  return back ? before : text.length;
+  const segment = segments.containing(at);
+  return segment ? segment.index + segment.segment.length : text.length;
 }
 
 function wireArrows(field) {
