@@ -5,9 +5,19 @@
 # /usr/bin/time: its wall time, and the peak resident memory of the player's largest process;
 # for the page also the peak of Chromium's renderer, sampled while it runs.
 #
-#     bench/huge_texts.sh [--build DIR] [--players "headless real page"]
+#     bench/huge_texts.sh [--build DIR] [--bench-build DIR]
+#                         [--players "headless real x11 page bare-qt bare-page"]
 #                         [--sizes "1000000 10000000"] [--typed-sizes "1000 10000"]
 #                         [--limit SECONDS]
+#
+# The players: headless (calculator-script), real (real-window-script on Qt's offscreen
+# platform), x11 (the same on an Xvfb of its own, scripts/with-xvfb.sh), page (browser-script,
+# the page in headless Chromium); and the toolkits' own floor beside them: bare-qt, a bare
+# QLineEdit in Text1's font given the same input as the real window's player gives
+# (bench/bare_line_edit.cpp, built in a build of the benchmarks: --bench-build, default
+# build-bench, configured with -DWAGE_TAX_BUILD_BENCH=ON), and bare-page, a bare page of one
+# <input> given the same input as the browser player gives (bench/bare_fields.mjs). The story
+# "print" alone is each player's start and end, the part of every figure that no text costs.
 #
 # A text typed a character at a time is read by the calculator after every key, so typing
 # costs the square of its length on every player; --typed-sizes keeps those stories small.
@@ -17,13 +27,15 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build=build
-players="headless real page"
+bench_build="build-bench"
+players="headless real x11 page bare-qt bare-page"
 sizes="1000000 10000000"
 typed_sizes="1000 10000"
 limit=120
 while [ $# -gt 0 ]; do
     case "$1" in
         --build) build=$2; shift 2 ;;
+        --bench-build) bench_build=$2; shift 2 ;;
         --players) players=$2; shift 2 ;;
         --sizes) sizes=$2; shift 2 ;;
         --typed-sizes) typed_sizes=$2; shift 2 ;;
@@ -35,12 +47,25 @@ done
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
-# The player's command for a name.
+# The bare page's script runs beside the browser player's library and its start of Chromium.
+driver=$build/scenario/players/browser/driver
+mkdir "$scratch/bare"
+cp bench/bare_fields.mjs "$scratch/bare/"
+if [ -d "$driver/node_modules" ]; then
+    ln -s "$(realpath "$driver/node_modules")" "$scratch/bare/node_modules"
+    ln -s "$(realpath "$driver/chromium.mjs")" "$scratch/bare/chromium.mjs"
+fi
+
+# The player's command for a name, a story's name and a length: the players of the scenario
+# language read the story on their input; the bare ones are told the story's name.
 player_command() {
     case "$1" in
         headless) echo "$build/players/calculator-script" ;;
         real) echo "env QT_QPA_PLATFORM=offscreen $build/players/real-window-script" ;;
+        x11) echo "bash scripts/with-xvfb.sh 1920x1080x24 $build/players/real-window-script" ;;
         page) echo "$build/players/browser-script" ;;
+        bare-qt) echo "env QT_QPA_PLATFORM=offscreen $bench_build/bench/bare-line-edit $2 $3" ;;
+        bare-page) echo "node $scratch/bare/bare_fields.mjs $(command -v chromium) $2 $3" ;;
         *) echo "unknown player: $1" >&2; return 2 ;;
     esac
 }
@@ -55,6 +80,7 @@ story() {
         set+keys) printf 'set Text1 %s\ntype Text1 123\nbackspace Text1 2\n' "$text" ;;
         paste+keys) printf 'paste Text1 %s\ntype Text1 123\nbackspace Text1 2\n' "$text" ;;
         set+print) printf 'set Text1 %s\nprint\n' "$text" ;;
+        print) printf 'print\n' ;;
         type) printf 'type Text1 %s\n' "$text" ;;
     esac
 }
@@ -90,14 +116,14 @@ watch_renderers() {
 run() {
     local player=$1 name=$2 length=$3
     local command
-    command=$(player_command "$player")
+    command=$(player_command "$player" "$name" "$length")
     story "$name" "$length" >"$scratch/story"
     rm -f "$scratch/time" "$scratch/renderer"
     # shellcheck disable=SC2086 # the player's command is words
     timeout "$limit" /usr/bin/time -f '%e %M' -o "$scratch/time" $command \
         <"$scratch/story" >"$scratch/out" 2>"$scratch/err" &
     local runner=$!
-    if [ "$player" = page ]; then
+    if [ "$player" = page ] || [ "$player" = bare-page ]; then
         watch_renderers "$runner" &
     fi
     local status=0
@@ -120,6 +146,11 @@ run() {
 
 printf '%-9s %-11s %9s %s\n' player story chars "seconds peak-MB (page: and its renderer's)"
 for player in $players; do
+    if [ "$player" = bare-qt ] && ! [ -x "$bench_build/bench/bare-line-edit" ]; then
+        printf '%-9s not built: configure %s with -DWAGE_TAX_BUILD_BENCH=ON\n' "$player" "$bench_build"
+        continue
+    fi
+    run "$player" print 0
     for length in $sizes; do
         for name in set paste set+keys paste+keys set+print; do
             run "$player" "$name" "$length"

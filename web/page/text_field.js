@@ -148,7 +148,8 @@ function wireTrueText(field) {
 // in a row is one group; a move of the cursor (or of the selection) before an edit, a paste or
 // a drop, a change between typing, Backspace and Delete, and a selection typed over each start
 // a group of their own. A text the program puts in the field leaves nothing to undo. Positions
-// are in the field's UTF-16 units; a step's character is a whole one.
+// are in the field's UTF-16 units; a step's characters are whole ones (the characters one edit
+// puts in, or a selection it takes away, are kept as one step: they are undone together).
 
 // The kinds of step, in an order the grouping compares: the first three are plain typing.
 const Kind = { Separator: 0, Insert: 1, Remove: 2, Delete: 3, RemoveSelection: 4, DeleteSelection: 5, SetSelection: 6 };
@@ -213,27 +214,14 @@ export function beginEdit(field, kind) {
 }
 
 // The steps that took the selected text away, as the desktop notes them: with the cursor at
-// the selection's start they put it back there when undone.
+// the selection's start they put it back there when undone. The characters taken go as one
+// step: undo and redo take back or do again all of them at once, as they would the same
+// characters step by step, and a long selection costs one step, not one a character.
 function removeSelection(history, text, cursor, start, end) {
   history.separate = true;
   history.add({ kind: Kind.SetSelection, at: cursor, character: "", start, end });
-  const taken = [];
-  for (let at = start; at < end; ) {
-    const character = String.fromCodePoint(text.codePointAt(at));
-    taken.push({ at, character });
-    at += character.length;
-  }
-  if (cursor === start) {
-    history.add({ kind: Kind.DeleteSelection, at: start, character: taken[0].character });
-    const first = taken[0].character.length;
-    for (let i = taken.length - 1; i > 0; --i) {
-      history.add({ kind: Kind.DeleteSelection, at: taken[i].at - first, character: taken[i].character });
-    }
-  } else {
-    for (let i = taken.length - 1; i >= 0; --i) {
-      history.add({ kind: Kind.RemoveSelection, at: taken[i].at, character: taken[i].character });
-    }
-  }
+  const kind = cursor === start ? Kind.DeleteSelection : Kind.RemoveSelection;
+  history.add({ kind, at: start, character: text.slice(start, end) });
 }
 
 // The edit made: its steps go into the field's history.
@@ -283,10 +271,11 @@ function endEdit(field) {
     }
     text = text.slice(0, at) + text.slice(text.length - kept);
   }
+  // The characters put in go as one step, which undo and redo take whole, as they would
+  // the same characters one by one in a row.
   const inserted = after.slice(at, after.length - (text.length - at));
-  for (const character of characters(inserted)) {
-    history.add({ kind: Kind.Insert, at, character });
-    at += character.length;
+  if (inserted) {
+    history.add({ kind: Kind.Insert, at, character: inserted });
   }
   if (pasted) {
     history.separate = true;
@@ -451,6 +440,14 @@ export function runsRightToLeft(text) {
   let isolates = 0;
   for (const character of text) {
     const code = character.codePointAt(0);
+    if (code < 0x80) {
+      // ASCII, the most of any amount: only its letters are strong, and they run left to
+      // right (outside an isolate); digits, signs and spaces are none.
+      if (isolates === 0 && (code | 0x20) >= 0x61 && (code | 0x20) <= 0x7a) {
+        return false;
+      }
+      continue;
+    }
     if (code >= 0x2066 && code <= 0x2068) {
       ++isolates; // the left-to-right, right-to-left and first-strong isolates
     } else if (code === 0x2069) {
@@ -476,23 +473,16 @@ export function runsRightToLeft(text) {
 
 const graphemes = new Intl.Segmenter(undefined, { granularity: "grapheme" });
 
-// Where a step from `at` lands: over the whole character before it, or after it.
+// Where a step from `at` lands: over the whole character before it, or after it. The
+// segmenter finds the character around a place from the text near it, so that a step costs
+// the same at the end of a text of millions of characters as in a short one.
 function stepFrom(text, at, back) {
-  let before = 0;
-  for (const { index, segment } of graphemes.segment(text)) {
-    const end = index + segment.length;
-    if (back && end >= at) {
-      return index < at ? index : before;
-    }
-    if (!back && index >= at) {
-      return end;
-    }
-    if (!back && end > at) {
-      return end;
-    }
-    before = index;
+  const segments = graphemes.segment(text);
+  if (back) {
+    return at <= 0 ? 0 : segments.containing(at - 1).index;
   }
-  return back ? before : text.length;
+  const segment = segments.containing(at);
+  return segment ? segment.index + segment.segment.length : text.length;
 }
 
 function wireArrows(field) {
