@@ -173,6 +173,10 @@ async function main() {
       .overridePermissions(new URL(address).origin, ["clipboard-read", "clipboard-write", "clipboard-sanitized-write"]);
     await session.send("Emulation.setFocusEmulationEnabled", { enabled: true });
     await page.goto(address, { waitUntil: "load" });
+    // The page's tab brought to the front, as a window the user works in: until then the
+    // browser keeps its editing shortcuts (Ctrl+C, Ctrl+X, Ctrl+V) from the page, and their
+    // keys' releases too.
+    await page.bringToFront();
     await page.waitForFunction(
       () => document.body.dataset.calculator !== undefined,
       { timeout: 20000 },
