@@ -1,6 +1,6 @@
 // A one-line text field (Text1, Text2, Text3 and Combo1's field): what in it goes to the
 // module is a key released in it, and a change of its text that no key release follows.
-import { focusOnDrop, windowKeyDown } from "./keys.js";
+import { changeByKey, focusOnDrop } from "./keys.js";
 
 // ---- The field's text as the user gave it ---------------------------------------------------
 //
@@ -537,8 +537,9 @@ export function noteTextBefore(field) {
 }
 
 // A change of a field's text that no key release follows runs what a release would, once;
-// a change made while a key is down is left to that key's release, unless a menu has the key
-// (an entry of the field's menu chosen with Return): its release is not the field's.
+// a change that a key makes as it goes down is left to that key's release, unless a menu has
+// the key (an entry of the field's menu chosen with Return): its release is not the field's.
+// A key held down meanwhile makes no change of another kind (a drop, say) its own.
 function wireTextChanges(calculator, field, name) {
   // A click at the end of a text that ends in invisible marks (a right-to-left mark, say)
   // puts the cursor after them: they take no room, so the end drawn is the text's end.
@@ -581,7 +582,7 @@ function wireTextChanges(calculator, field, name) {
   });
   field.addEventListener("compositionend", () => {
     noteTextBefore(field); // an input event after the end changes nothing more
-    if (!windowKeyDown() && field.value !== beforeComposition) {
+    if (!changeByKey() && field.value !== beforeComposition) {
       calculator.keyUp(name);
     }
   });
@@ -591,7 +592,7 @@ function wireTextChanges(calculator, field, name) {
       // Text dropped into a field goes in without taking the focus from where it was.
       dropFocus.focus();
     }
-    if (!event.isComposing && !windowKeyDown() && field.value !== textBefore.get(field)) {
+    if (!event.isComposing && !changeByKey() && field.value !== textBefore.get(field)) {
       calculator.keyUp(name);
     }
   });
