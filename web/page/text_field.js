@@ -47,6 +47,31 @@ export function noteInserted(field, text) {
   });
 }
 
+// Text put in the field as the user gave it, in place of its selection and with the cursor
+// after it, as one edit of the browser's input type `kind`, told to the field as an input of
+// its own: a drop, a paste from the field's menu, and line breaks alone, which the element
+// would leave out whole.
+export function putIn(field, text, kind) {
+  noteTextBefore(field);
+  beginEdit(field, kind);
+  noteInserted(field, text);
+  field.setRangeText(shownForm(text), field.selectionStart, field.selectionEnd, "end");
+  field.dispatchEvent(new InputEvent("input", { inputType: kind, data: text }));
+}
+
+// Line breaks alone committed by an input method or pasted: the element would take none of
+// them, and tell of no change; the field puts them in itself.
+function keepLoneBreaks(field) {
+  field.addEventListener("beforeinput", (event) => {
+    const text = event.data ?? event.dataTransfer?.getData("text/plain") ?? "";
+    if (!event.isComposing && event.cancelable && /^[\r\n]+$/.test(text)) {
+      event.preventDefault();
+      event.stopImmediatePropagation();
+      putIn(field, text, event.inputType);
+    }
+  });
+}
+
 // What the element shows has changed: the same change is made to the true text, the part put in
 // taken as it was given where the element only changed its line breaks.
 function reconcile(field) {
@@ -566,11 +591,7 @@ function wireTextChanges(calculator, field, name) {
     // The text goes in without the focus coming to the field: the control that has it hears
     // of no change of focus. The edit is told to the field as an input of its own.
     field.setSelectionRange(at, at);
-    noteTextBefore(field);
-    beginEdit(field, "insertFromDrop");
-    noteInserted(field, text);
-    field.setRangeText(shownForm(text), at, at, "end");
-    field.dispatchEvent(new InputEvent("input", { inputType: "insertFromDrop", data: text }));
+    putIn(field, text, "insertFromDrop");
   });
   noteTextBefore(field);
   field.addEventListener("beforeinput", () => noteTextBefore(field));
@@ -620,6 +641,7 @@ function dropSelectionOnLeaving(field) {
 // The field named `name` to the module: its key releases and its other text changes.
 export function wireTextField(calculator, field, name) {
   field.addEventListener("keyup", (event) => keyReleased(calculator, event, name));
+  keepLoneBreaks(field); // before the listeners that note an edit under way: it makes its own
   wireTrueText(field);
   wireHistory(field);
   wireArrows(field);
