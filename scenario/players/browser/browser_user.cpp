@@ -687,7 +687,7 @@ void BrowserUser::tripleClick(const Spot& spot) {
         return;
     }
     if (const auto at = pointOf(spot, "triple click")) {
-        clicks(*at, "left", 3);
+        clicks(clearOfPopups(spot, *at), "left", 3);
         noteWholeTextSelected();  // three clicks select the field's whole text
     }
 }
@@ -709,7 +709,7 @@ void BrowserUser::rightClick(const Spot& spot) {
         return;
     }
     if (const auto at = pointOf(spot, "right click")) {
-        clicks(*at, "right", 1);
+        clicks(clearOfPopups(spot, *at), "right", 1);
     }
 }
 
