@@ -638,6 +638,24 @@ function dropSelectionOnLeaving(field) {
   });
 }
 
+// A field keeps its text scrolled where it was when the focus leaves it, as the desktop's
+// field does (the browser's scrolls back to the start): a click at the end of a long text,
+// where the user last saw it, lands there.
+function keepScrollOnLeaving(field) {
+  let scrolled = 0;
+  const note = () => {
+    if (document.activeElement === field) {
+      scrolled = field.scrollLeft;
+    }
+  };
+  field.addEventListener("scroll", note);
+  // The focus goes with a press or a key: the field's scroll just before it.
+  for (const type of ["mousedown", "keydown", "touchstart"]) {
+    window.addEventListener(type, note, true);
+  }
+  field.addEventListener("focusout", () => (field.scrollLeft = scrolled));
+}
+
 // The field named `name` to the module: its key releases and its other text changes.
 export function wireTextField(calculator, field, name) {
   field.addEventListener("keyup", (event) => keyReleased(calculator, event, name));
@@ -647,4 +665,5 @@ export function wireTextField(calculator, field, name) {
   wireArrows(field);
   wireTextChanges(calculator, field, name);
   dropSelectionOnLeaving(field);
+  keepScrollOnLeaving(field);
 }
