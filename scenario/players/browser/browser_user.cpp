@@ -633,6 +633,20 @@ void BrowserUser::clickAtTheEnd(Control box, Point first) {
         mouse("release", {field.right + 2000, first.y}, "left");
         clicks(first, "left", 1);
     }
+    if (!cursorAtTheEnd(box)) {
+        // A text that runs right to left inside one that runs left to right (in an isolate,
+        // say) ends in its middle, where the spots along the field may all miss it: the user
+        // looks where it is drawn, and clicks there.
+        std::istringstream words(m_driver.request(R"({"op":"endOfText","selector":)" +
+                                                  quoted(fieldSelector(box)) + "}"));
+        std::string word;
+        std::string x;
+        std::string y;
+        words >> word >> x >> y;
+        if (word == "end" && x != "-") {
+            clicks({readDouble(x), readDouble(y)}, "left", 1);
+        }
+    }
 }
 
 BrowserUser::Point BrowserUser::clearOfPopups(const Spot& spot, Point at) {

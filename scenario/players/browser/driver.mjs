@@ -27,6 +27,8 @@
 //                                           SHOWN WIDTH HEIGHT", SHOWN 1 where it is drawn, 0
 //                                           where hidden, in a viewport of WIDTH × HEIGHT
 //   {"op":"caret","selector":S}             a field's cursor: "caret START END LENGTH FOCUSED"
+//   {"op":"endOfText","selector":S}         where a field's text ends as drawn, along the middle
+//                                           of the field: "end X Y", or "end -" where not in view
 //   {"op":"state"}                          what the page shows (see readState below)
 // Every answer starts with "ok", "rect", "caret" or "state", or with "error" and what went
 // wrong. An input operation's "ok" is followed by the message box open once the input has
@@ -117,6 +119,32 @@ function readState() {
   const message = document.getElementById("message");
   words.push(message.open ? "1" : "0", changed(document.getElementById("message-text").textContent));
   return { closed: false, words, values };
+}
+
+// Where the end of a field's text is drawn, as the user sees it: the middle of the first run of
+// points along the middle of the field that the browser places after the last character drawn
+// (only invisible marks after it). In a text that runs right to left inside one that runs left
+// to right, that may be a narrow run in the middle of the text. Nothing where the end is not
+// in view; undefined where there is no such field.
+function endOfText(selector) {
+  const field = document.querySelector(selector);
+  if (!field) {
+    return undefined;
+  }
+  const box = field.getBoundingClientRect();
+  const y = (box.top + box.bottom) / 2;
+  const step = 0.25;
+  let first = null;
+  for (let x = box.left + 1; x < box.right - 1; x += step) {
+    const caret = document.caretPositionFromPoint(x, y);
+    const atEnd = caret?.offsetNode === field && /^\p{Cf}*$/u.test(field.value.slice(caret.offset));
+    if (atEnd && first === null) {
+      first = x;
+    } else if (!atEnd && first !== null) {
+      return [(first + x - step) / 2, y];
+    }
+  }
+  return first === null ? null : [(first + box.right - 1) / 2, y];
 }
 
 // The state as one line of words: each text as hexadecimal UTF-8 (or "-" for none, "=" for
@@ -308,6 +336,10 @@ async function main() {
             return [field.selectionStart, field.selectionEnd, field.value.length, focused];
           }, request.selector);
           return caret ? `caret ${caret.join(" ")}` : "error no element";
+        }
+        case "endOfText": {
+          const end = await page.evaluate(endOfText, request.selector);
+          return end === undefined ? "error no element" : `end ${end?.join(" ") ?? "-"}`;
         }
         case "state":
           return stateAnswer(await page.evaluate(readState));
