@@ -13,8 +13,9 @@
 //   {"op":"keyDown","keyHex":K,"code":C,"keyCode":N,"hex":TEXT,"modifiers":M}  a key goes down
 //   {"op":"keyUp","keyHex":K,"code":C,"keyCode":N,"modifiers":M}               a key comes up
 //   {"op":"insertText","hex":TEXT}          text committed, as an input method commits it:
-//                                           shown composing first, then committed with no
-//                                           key (a candidate picked with the mouse)
+//                                           shown composing first (up to kComposedAtMost
+//                                           characters), then committed with no key (a
+//                                           candidate picked with the mouse)
 //   {"op":"mouse","type":"press"|"release"|"move","x":X,"y":Y,"clickCount":N,"button":B,"held":H}
 //                                           a mouse button ("left" or "right") at a point, CSS px;
 //                                           a move with H true drags with the button held
@@ -45,6 +46,10 @@ const [siteArgument, chromiumExecutable, widthArgument, heightArgument, deviceAr
 const site = resolve(siteArgument ?? ".");
 const phone = deviceArgument === "phone";
 const kOperationSeconds = 60;
+// An input method composes a word or a phrase: a longer text (a page of it, pasted into the
+// input method) is committed at once, since the browser lays a composition out again at a
+// cost that grows faster than its length (10,000 characters take it some twenty seconds).
+const kComposedAtMost = 1000;
 // A finger held this long is a long press on a phone (Android's own time is 400 to 500 ms).
 const kLongPressMs = 800;
 
@@ -265,11 +270,13 @@ async function main() {
           return await settled();
         case "insertText": {
           const text = fromHex(request.hex);
-          await session.send("Input.imeSetComposition", {
-            text,
-            selectionStart: text.length,
-            selectionEnd: text.length,
-          });
+          if (text.length <= kComposedAtMost) {
+            await session.send("Input.imeSetComposition", {
+              text,
+              selectionStart: text.length,
+              selectionEnd: text.length,
+            });
+          }
           await session.send("Input.insertText", { text });
           return await settled();
         }
