@@ -114,6 +114,21 @@ function wireButtons() {
   }
 }
 
+// A drop while a popup is open (a menu, a field's menu, Combo1's list) changes nothing and
+// leaves it open, as on the desktop, where the popup has the mouse.
+function wireDropsUnderPopups() {
+  document.addEventListener(
+    "drop",
+    (event) => {
+      if (document.querySelector(".menu-popup:not([hidden]), #Combo1-list:not([hidden])")) {
+        event.preventDefault();
+        event.stopImmediatePropagation();
+      }
+    },
+    true,
+  );
+}
+
 function wire() {
   wireTextBoxes();
   wireButtons();
@@ -128,6 +143,7 @@ function wire() {
   wireTouch(fields);
   wireScreen();
   wireScreenReader(frame);
+  wireDropsUnderPopups();
 }
 
 // What the module calls on the page; and the form's working values, which a player of

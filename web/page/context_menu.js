@@ -2,7 +2,7 @@
 // the browser's language: the field's editing commands, as its state allows them.
 import { keyOf, swallowed } from "./keys.js";
 import { closeMenus } from "./menu_bar.js";
-import { beginEdit, canRedo, canUndo, noteInserted, noteTextBefore, undoOrRedo } from "./text_field.js";
+import { beginEdit, canRedo, canUndo, noteTextBefore, putIn, undoOrRedo } from "./text_field.js";
 import { toolkitWords } from "./words.js";
 
 const contextMenu = document.getElementById("context-menu");
@@ -84,10 +84,10 @@ function openContextMenu(field, x, y) {
 async function runEditAction(field, action) {
   // An editing command fires no `beforeinput`: the field's text before it is noted here, and
   // what kind of edit it is.
-  const command = (name, kind, value) => {
+  const command = (name, kind) => {
     noteTextBefore(field);
     beginEdit(field, kind);
-    document.execCommand(name, false, value);
+    document.execCommand(name);
   };
   switch (action) {
     case "Undo":
@@ -116,8 +116,7 @@ async function runEditAction(field, action) {
         return; // the clipboard cannot be read: nothing is pasted
       }
       if (text && document.activeElement === field) {
-        noteInserted(field, text); // its line breaks kept, which the element turns into spaces
-        command("insertText", "insertFromPaste", text);
+        putIn(field, text, "insertFromPaste"); // its line breaks kept
       }
       break;
     }

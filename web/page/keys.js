@@ -6,15 +6,20 @@
 // otherwise by what it types.
 export const keyOf = (event) => event.code || event.key;
 
-// The keys held down now: a change of a field's text while none is down is one that no key
-// release follows (a paste or a cut from the field's menu, a drop, an input method's commit).
+// The keys held down now.
 export const keysDown = new Set();
 
 // Keys pressed while a message box or a menu had them: their releases are not the window's.
 export const swallowed = new Set();
 
-// Whether a key is down whose release the window will take.
-export const windowKeyDown = () => [...keysDown].some((key) => !swallowed.has(key));
+// The key that went down last, while no other input has come since: a change of a field's
+// text now is that key's (typed, Backspace, a paste with Ctrl+V), and its release runs what a
+// release runs. A change after any other input (a drop, an input method's commit, an entry of
+// a field's menu, a middle click) comes with no key of its own, whatever keys are held down.
+let keyGoingDown = null;
+
+// Whether a change of a field's text now is the doing of a key whose release the window takes.
+export const changeByKey = () => keyGoingDown !== null && !swallowed.has(keyGoingDown);
 
 // A key's release reaches the window only where the window had its press: a key that went
 // down in another program, or before the page had the keyboard, comes up here as a release
@@ -27,12 +32,17 @@ window.addEventListener(
       swallowed.delete(key); // a new press: whoever takes it says so again
     }
     keysDown.add(key);
+    keyGoingDown = key;
   },
   true,
 );
+for (const type of ["mousedown", "mouseup", "touchstart", "wheel", "dragenter", "drop", "compositionstart"]) {
+  window.addEventListener(type, () => (keyGoingDown = null), true);
+}
 window.addEventListener(
   "keyup",
   (event) => {
+    keyGoingDown = null;
     const pressed = keysDown.delete(keyOf(event));
     if (swallowed.delete(keyOf(event)) || !pressed) {
       event.stopImmediatePropagation();
@@ -40,7 +50,10 @@ window.addEventListener(
   },
   true,
 );
-window.addEventListener("blur", () => keysDown.clear());
+window.addEventListener("blur", () => {
+  keysDown.clear();
+  keyGoingDown = null;
+});
 
 // Where the focus was when something was dropped on the page.
 let focusBeforeDrop = null;

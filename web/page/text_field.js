@@ -1,6 +1,6 @@
 // A one-line text field (Text1, Text2, Text3 and Combo1's field): what in it goes to the
 // module is a key released in it, and a change of its text that no key release follows.
-import { focusOnDrop, windowKeyDown } from "./keys.js";
+import { changeByKey, focusOnDrop } from "./keys.js";
 
 // ---- The field's text as the user gave it ---------------------------------------------------
 //
@@ -44,6 +44,31 @@ export function noteInserted(field, text) {
     text: typeof text === "string" ? text : undefined,
     start: field.selectionStart,
     end: field.selectionEnd,
+  });
+}
+
+// Text put in the field as the user gave it, in place of its selection and with the cursor
+// after it, as one edit of the browser's input type `kind`, told to the field as an input of
+// its own: a drop, a paste from the field's menu, and line breaks alone, which the element
+// would leave out whole.
+export function putIn(field, text, kind) {
+  noteTextBefore(field);
+  beginEdit(field, kind);
+  noteInserted(field, text);
+  field.setRangeText(shownForm(text), field.selectionStart, field.selectionEnd, "end");
+  field.dispatchEvent(new InputEvent("input", { inputType: kind, data: text }));
+}
+
+// Line breaks alone committed by an input method or pasted: the element would take none of
+// them, and tell of no change; the field puts them in itself.
+function keepLoneBreaks(field) {
+  field.addEventListener("beforeinput", (event) => {
+    const text = event.data ?? event.dataTransfer?.getData("text/plain") ?? "";
+    if (!event.isComposing && event.cancelable && /^[\r\n]+$/.test(text)) {
+      event.preventDefault();
+      event.stopImmediatePropagation();
+      putIn(field, text, event.inputType);
+    }
   });
 }
 
@@ -527,8 +552,9 @@ export function noteTextBefore(field) {
 }
 
 // A change of a field's text that no key release follows runs what a release would, once;
-// a change made while a key is down is left to that key's release, unless a menu has the key
-// (an entry of the field's menu chosen with Return): its release is not the field's.
+// a change that a key makes as it goes down is left to that key's release, unless a menu has
+// the key (an entry of the field's menu chosen with Return): its release is not the field's.
+// A key held down meanwhile makes no change of another kind (a drop, say) its own.
 function wireTextChanges(calculator, field, name) {
   // A click at the end of a text that ends in invisible marks (a right-to-left mark, say)
   // puts the cursor after them: they take no room, so the end drawn is the text's end.
@@ -555,11 +581,7 @@ function wireTextChanges(calculator, field, name) {
     // The text goes in without the focus coming to the field: the control that has it hears
     // of no change of focus. The edit is told to the field as an input of its own.
     field.setSelectionRange(at, at);
-    noteTextBefore(field);
-    beginEdit(field, "insertFromDrop");
-    noteInserted(field, text);
-    field.setRangeText(shownForm(text), at, at, "end");
-    field.dispatchEvent(new InputEvent("input", { inputType: "insertFromDrop", data: text }));
+    putIn(field, text, "insertFromDrop");
   });
   noteTextBefore(field);
   field.addEventListener("beforeinput", () => noteTextBefore(field));
@@ -571,7 +593,7 @@ function wireTextChanges(calculator, field, name) {
   });
   field.addEventListener("compositionend", () => {
     noteTextBefore(field); // an input event after the end changes nothing more
-    if (!windowKeyDown() && field.value !== beforeComposition) {
+    if (!changeByKey() && field.value !== beforeComposition) {
       calculator.keyUp(name);
     }
   });
@@ -581,7 +603,7 @@ function wireTextChanges(calculator, field, name) {
       // Text dropped into a field goes in without taking the focus from where it was.
       dropFocus.focus();
     }
-    if (!event.isComposing && !windowKeyDown() && field.value !== textBefore.get(field)) {
+    if (!event.isComposing && !changeByKey() && field.value !== textBefore.get(field)) {
       calculator.keyUp(name);
     }
   });
@@ -606,12 +628,32 @@ function dropSelectionOnLeaving(field) {
   });
 }
 
+// A field keeps its text scrolled where it was when the focus leaves it, as the desktop's
+// field does (the browser's scrolls back to the start): a click at the end of a long text,
+// where the user last saw it, lands there.
+function keepScrollOnLeaving(field) {
+  let scrolled = 0;
+  const note = () => {
+    if (document.activeElement === field) {
+      scrolled = field.scrollLeft;
+    }
+  };
+  field.addEventListener("scroll", note);
+  // The focus goes with a press or a key: the field's scroll just before it.
+  for (const type of ["mousedown", "keydown", "touchstart"]) {
+    window.addEventListener(type, note, true);
+  }
+  field.addEventListener("focusout", () => (field.scrollLeft = scrolled));
+}
+
 // The field named `name` to the module: its key releases and its other text changes.
 export function wireTextField(calculator, field, name) {
   field.addEventListener("keyup", (event) => keyReleased(calculator, event, name));
+  keepLoneBreaks(field); // before the listeners that note an edit under way: it makes its own
   wireTrueText(field);
   wireHistory(field);
   wireArrows(field);
   wireTextChanges(calculator, field, name);
   dropSelectionOnLeaving(field);
+  keepScrollOnLeaving(field);
 }

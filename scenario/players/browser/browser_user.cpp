@@ -633,6 +633,20 @@ void BrowserUser::clickAtTheEnd(Control box, Point first) {
         mouse("release", {field.right + 2000, first.y}, "left");
         clicks(first, "left", 1);
     }
+    if (!cursorAtTheEnd(box)) {
+        // A text that runs right to left inside one that runs left to right (in an isolate,
+        // say) ends in its middle, where the spots along the field may all miss it: the user
+        // looks where it is drawn, and clicks there.
+        std::istringstream words(m_driver.request(R"({"op":"endOfText","selector":)" +
+                                                  quoted(fieldSelector(box)) + "}"));
+        std::string word;
+        std::string x;
+        std::string y;
+        words >> word >> x >> y;
+        if (word == "end" && x != "-") {
+            clicks({readDouble(x), readDouble(y)}, "left", 1);
+        }
+    }
 }
 
 BrowserUser::Point BrowserUser::clearOfPopups(const Spot& spot, Point at) {
@@ -687,7 +701,7 @@ void BrowserUser::tripleClick(const Spot& spot) {
         return;
     }
     if (const auto at = pointOf(spot, "triple click")) {
-        clicks(*at, "left", 3);
+        clicks(clearOfPopups(spot, *at), "left", 3);
         noteWholeTextSelected();  // three clicks select the field's whole text
     }
 }
@@ -709,7 +723,7 @@ void BrowserUser::rightClick(const Spot& spot) {
         return;
     }
     if (const auto at = pointOf(spot, "right click")) {
-        clicks(*at, "right", 1);
+        clicks(clearOfPopups(spot, *at), "right", 1);
     }
 }
 

@@ -127,8 +127,9 @@ private:
                bool held = false);
     void clicks(Point at, std::string_view button, int count);
     void touch(const scenario::Spot& spot, std::string_view op, std::string_view action);
-    // After a click meant for the end of BOX's text: clicks along the field, and at last drags
-    // past its end, until the cursor stands after the last character.
+    // After a click meant for the end of BOX's text: clicks along the field, drags past its
+    // end, and at last clicks where the page draws its end, until the cursor stands after the
+    // last character.
     void clickAtTheEnd(window::Control box, Point first);
     bool cursorAtTheEnd(window::Control box);
     // Sends an input and notes the message box that it leaves open, if that is a new one.

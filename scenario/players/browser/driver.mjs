@@ -13,8 +13,9 @@
 //   {"op":"keyDown","keyHex":K,"code":C,"keyCode":N,"hex":TEXT,"modifiers":M}  a key goes down
 //   {"op":"keyUp","keyHex":K,"code":C,"keyCode":N,"modifiers":M}               a key comes up
 //   {"op":"insertText","hex":TEXT}          text committed, as an input method commits it:
-//                                           shown composing first, then committed with no
-//                                           key (a candidate picked with the mouse)
+//                                           shown composing first (up to kComposedAtMost
+//                                           characters), then committed with no key (a
+//                                           candidate picked with the mouse)
 //   {"op":"mouse","type":"press"|"release"|"move","x":X,"y":Y,"clickCount":N,"button":B,"held":H}
 //                                           a mouse button ("left" or "right") at a point, CSS px;
 //                                           a move with H true drags with the button held
@@ -27,6 +28,8 @@
 //                                           SHOWN WIDTH HEIGHT", SHOWN 1 where it is drawn, 0
 //                                           where hidden, in a viewport of WIDTH × HEIGHT
 //   {"op":"caret","selector":S}             a field's cursor: "caret START END LENGTH FOCUSED"
+//   {"op":"endOfText","selector":S}         where a field's text ends as drawn, along the middle
+//                                           of the field: "end X Y", or "end -" where not in view
 //   {"op":"state"}                          what the page shows (see readState below)
 // Every answer starts with "ok", "rect", "caret" or "state", or with "error" and what went
 // wrong. An input operation's "ok" is followed by the message box open once the input has
@@ -43,6 +46,10 @@ const [siteArgument, chromiumExecutable, widthArgument, heightArgument, deviceAr
 const site = resolve(siteArgument ?? ".");
 const phone = deviceArgument === "phone";
 const kOperationSeconds = 60;
+// An input method composes a word or a phrase: a longer text (a page of it, pasted into the
+// input method) is committed at once, since the browser lays a composition out again at a
+// cost that grows faster than its length (10,000 characters take it some twenty seconds).
+const kComposedAtMost = 1000;
 // A finger held this long is a long press on a phone (Android's own time is 400 to 500 ms).
 const kLongPressMs = 800;
 
@@ -119,6 +126,32 @@ function readState() {
   return { closed: false, words, values };
 }
 
+// Where the end of a field's text is drawn, as the user sees it: the middle of the first run of
+// points along the middle of the field that the browser places after the last character drawn
+// (only invisible marks after it). In a text that runs right to left inside one that runs left
+// to right, that may be a narrow run in the middle of the text. Nothing where the end is not
+// in view; undefined where there is no such field.
+function endOfText(selector) {
+  const field = document.querySelector(selector);
+  if (!field) {
+    return undefined;
+  }
+  const box = field.getBoundingClientRect();
+  const y = (box.top + box.bottom) / 2;
+  const step = 0.25;
+  let first = null;
+  for (let x = box.left + 1; x < box.right - 1; x += step) {
+    const caret = document.caretPositionFromPoint(x, y);
+    const atEnd = caret?.offsetNode === field && /^\p{Cf}*$/u.test(field.value.slice(caret.offset));
+    if (atEnd && first === null) {
+      first = x;
+    } else if (!atEnd && first !== null) {
+      return [(first + x - step) / 2, y];
+    }
+  }
+  return first === null ? null : [(first + box.right - 1) / 2, y];
+}
+
 // The state as one line of words: each text as hexadecimal UTF-8 (or "-" for none, "=" for
 // the same text as in the last state answer). The texts are encoded here rather than in the
 // page, by Node's own encoder.
@@ -173,6 +206,10 @@ async function main() {
       .overridePermissions(new URL(address).origin, ["clipboard-read", "clipboard-write", "clipboard-sanitized-write"]);
     await session.send("Emulation.setFocusEmulationEnabled", { enabled: true });
     await page.goto(address, { waitUntil: "load" });
+    // The page's tab brought to the front, as a window the user works in: until then the
+    // browser keeps its editing shortcuts (Ctrl+C, Ctrl+X, Ctrl+V) from the page, and their
+    // keys' releases too.
+    await page.bringToFront();
     await page.waitForFunction(
       () => document.body.dataset.calculator !== undefined,
       { timeout: 20000 },
@@ -233,11 +270,13 @@ async function main() {
           return await settled();
         case "insertText": {
           const text = fromHex(request.hex);
-          await session.send("Input.imeSetComposition", {
-            text,
-            selectionStart: text.length,
-            selectionEnd: text.length,
-          });
+          if (text.length <= kComposedAtMost) {
+            await session.send("Input.imeSetComposition", {
+              text,
+              selectionStart: text.length,
+              selectionEnd: text.length,
+            });
+          }
           await session.send("Input.insertText", { text });
           return await settled();
         }
@@ -304,6 +343,10 @@ async function main() {
             return [field.selectionStart, field.selectionEnd, field.value.length, focused];
           }, request.selector);
           return caret ? `caret ${caret.join(" ")}` : "error no element";
+        }
+        case "endOfText": {
+          const end = await page.evaluate(endOfText, request.selector);
+          return end === undefined ? "error no element" : `end ${end?.join(" ") ?? "-"}`;
         }
         case "state":
           return stateAnswer(await page.evaluate(readState));
