@@ -57,7 +57,8 @@ wine_environment "$folder"  # now with the display
 # service manager beside the first, whose services then time out in 10 s each while the tests
 # run (a program's first window waited that long for the RPC service).
 mkdir -p "$WINEPREFIX"
-wineserver -p </dev/null >/dev/null 2>&1
+wineserver -p </dev/null >"$folder/wineserver.log" 2>&1 ||
+    { cat "$folder/wineserver.log" >&2; echo "the Wine server did not start" >&2; exit 1; }
 timeout 300 "$WINELOADER" cmd /c exit </dev/null >"$folder/wineboot.log" 2>&1 ||
     { tail -n 20 "$folder/wineboot.log" >&2; echo "the Wine prefix was not made" >&2; exit 1; }
 
