@@ -6,7 +6,12 @@
 wine_environment() {
     local desktop
     desktop=$(realpath -m -- "$1")
-    export WINEPREFIX=$desktop/prefix WINEARCH=win64 WINEDEBUG=-all
+    # Wine's messages are left out but for its errors in placing a program in memory: as a
+    # program starts, Wine maps the memory Windows shares with every program at its fixed
+    # address; very rarely (about once in a few thousand runs side by side, under load, and not
+    # seen with the system's address randomisation off) that address is taken already, and Wine
+    # ends the program at once with status 1, saying why only on this channel.
+    export WINEPREFIX=$desktop/prefix WINEARCH=win64 WINEDEBUG=-all,err+virtual
     # No Mono or Gecko install dialog; winemenubuilder would copy Start-menu entries into the
     # desktop of the machine itself.
     export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
