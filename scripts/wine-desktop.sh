@@ -36,8 +36,10 @@ fi
 stop
 mkdir -p "$folder" "$TMPDIR" "$XDG_CACHE_HOME"
 # -displayfd: the server picks a free display and writes its number when it is ready. It keeps
-# none of this script's output open, so that CTest does not wait for it.
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$folder/display" \
+# none of this script's output open, so that CTest does not wait for it. -noreset: Wine's desktop
+# and the tests' X clients come and go, and a server that resets when its last client leaves
+# drops the connections being set up at that moment.
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset 3>"$folder/display" \
     </dev/null >"$folder/xvfb.log" 2>&1 &
 echo $! >"$folder/xvfb.pid"
 for _ in $(seq 100); do
@@ -48,12 +50,17 @@ done
 wine_environment "$folder"  # now with the display
 
 # One Wine server for the whole run, and Wine's own services started once, here, with their
-# output away from any test's: a service started by a test would hold its pipes open.
+# output away from any test's: a service started by a test would hold its pipes open. The first
+# program of a Wine session boots the prefix (wineboot --init: the prefix made, the services
+# started) and waits for that boot to end, so a bare program does it. "wineboot --init" as that
+# first program would boot it twice: once for the session, and once more itself, with a second
+# service manager beside the first, whose services then time out in 10 s each while the tests
+# run (a program's first window waited that long for the RPC service).
 mkdir -p "$WINEPREFIX"
-wineserver -p </dev/null >/dev/null 2>&1
-timeout 300 "$WINELOADER" wineboot --init </dev/null >"$folder/wineboot.log" 2>&1 ||
-    { tail -n 20 "$folder/wineboot.log" >&2; echo "wineboot failed" >&2; exit 1; }
-timeout 120 "$WINELOADER" cmd /c exit </dev/null >/dev/null 2>&1
+wineserver -p </dev/null >"$folder/wineserver.log" 2>&1 ||
+    { cat "$folder/wineserver.log" >&2; echo "the Wine server did not start" >&2; exit 1; }
+timeout 300 "$WINELOADER" cmd /c exit </dev/null >"$folder/wineboot.log" 2>&1 ||
+    { tail -n 20 "$folder/wineboot.log" >&2; echo "the Wine prefix was not made" >&2; exit 1; }
 
 # A face called "Times New Roman", as every Windows has (here Liberation Serif under that name),
 # so that the window tests see a face taken by its own name, not by a substitute.

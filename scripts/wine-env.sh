@@ -1,9 +1,17 @@
 # shellcheck shell=bash
 # wine_environment DESKTOP: the environment of every Wine program of the Windows tests, on the
 # tests' desktop in the folder DESKTOP (scripts/wine-desktop.sh): its 64-bit prefix and, once
-# its X server runs, its display. Sourced by wine-desktop.sh and wine-run.sh.
+# its X server runs, its display. Sourced by wine-desktop.sh and wine-run.sh. DESKTOP may be
+# given relative to the current folder; Wine takes only a prefix named from the root.
 wine_environment() {
-    export WINEPREFIX=$1/prefix WINEARCH=win64 WINEDEBUG=-all
+    local desktop
+    desktop=$(realpath -m -- "$1")
+    # Wine's messages are left out but for its errors in placing a program in memory: as a
+    # program starts, Wine maps the memory Windows shares with every program at its fixed
+    # address; very rarely (about once in a few thousand runs side by side, under load, and not
+    # seen with the system's address randomisation off) that address is taken already, and Wine
+    # ends the program at once with status 1, saying why only on this channel.
+    export WINEPREFIX=$desktop/prefix WINEARCH=win64 WINEDEBUG=-all,err+virtual
     # No Mono or Gecko install dialog; winemenubuilder would copy Start-menu entries into the
     # desktop of the machine itself.
     export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
@@ -20,10 +28,10 @@ wine_environment() {
     # What Wine would leave behind stays in the desktop's folder, which goes when the tests end:
     # its server's folder (in the temporary folder), Mesa's shader cache (in the home), and a
     # session bus that D-Bus would autolaunch for the display (no bus is there to be found).
-    export TMPDIR=$1/tmp XDG_CACHE_HOME=$1/cache
-    export DBUS_SESSION_BUS_ADDRESS=unix:path=$1/no-session-bus
-    if [ -s "$1/display" ]; then
-        DISPLAY=:$(cat "$1/display")
+    export TMPDIR=$desktop/tmp XDG_CACHE_HOME=$desktop/cache
+    export DBUS_SESSION_BUS_ADDRESS=unix:path=$desktop/no-session-bus
+    if [ -s "$desktop/display" ]; then
+        DISPLAY=:$(cat "$desktop/display")
         export DISPLAY
     fi
 }

@@ -33,7 +33,10 @@ trap 'exit 130' INT
 trap 'exit 143' TERM
 
 # The server writes the number of the display it took to file descriptor 3 once it is ready.
-Xvfb -displayfd 3 -nolisten tcp -screen 0 "$screen" 3>"$work/display" </dev/null \
+# -noreset: an X server whose last client leaves resets itself and drops every connection still
+# being set up at that moment, so that a program that connects just as another one (a window
+# search, a check of the display) disconnects would find the display "cannot be opened".
+Xvfb -displayfd 3 -nolisten tcp -noreset -screen 0 "$screen" 3>"$work/display" </dev/null \
     >"$work/xvfb.log" 2>&1 &
 xvfb=$!
 for _ in $(seq 300); do

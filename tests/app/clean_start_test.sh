@@ -83,8 +83,10 @@ kill -TERM "$pid"
 wait "$pid"
 WITH_BUS
 
-# The X server picks a free display itself and names it on file descriptor 3.
-Xvfb -displayfd 3 -nolisten tcp -screen 0 1024x768x24 3>"$work/display" 2>"$work/xvfb.log" &
+# The X server picks a free display itself and names it on file descriptor 3. It does not reset
+# when its last client leaves (-noreset): a reset drops the connections being set up at that
+# moment, and the window search's clients come and go while the program connects.
+Xvfb -displayfd 3 -nolisten tcp -noreset -screen 0 1024x768x24 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb=$!
 for _ in $(seq 100); do
     [ -s "$work/display" ] && break

@@ -37,10 +37,12 @@ function(play name program)
   execute_process(COMMAND ${ARGN} INPUT_FILE ${input} OUTPUT_VARIABLE out ERROR_VARIABLE err
                   RESULT_VARIABLE status TIMEOUT 300)
   # Under Wine a program very rarely (about once in a few thousand runs) ends at once with
-  # status 1 before it has run at all, printing nothing; no player ends so: that one case,
-  # and no other, is played once more.
-  if(EMULATOR AND status EQUAL 1 AND out STREQUAL "" AND err STREQUAL "")
-    message(STATUS "${program} ended at once under Wine with status 1 and no output: "
+  # status 1 before it has run at all: Wine found the address of the memory that Windows
+  # shares with every program taken, and says that it failed to map it
+  # (scripts/wine-env.sh). That one case, and no other, is played once more.
+  if(EMULATOR AND status EQUAL 1 AND out STREQUAL "" AND
+     err MATCHES "^err:virtual:[^\n]* failed to map the shared user data: [0-9a-f]+\n$")
+    message(STATUS "${program}: Wine could not map the shared user data as it started: "
                    "played once more")
     execute_process(COMMAND ${ARGN} INPUT_FILE ${input} OUTPUT_VARIABLE out ERROR_VARIABLE err
                     RESULT_VARIABLE status TIMEOUT 300)

@@ -59,10 +59,12 @@ execute_process(COMMAND ${EMULATOR} ${wrapper} ${RUNNER}
                 ERROR_VARIABLE errors
                 RESULT_VARIABLE status)
 # Under Wine a program very rarely (about once in a few thousand runs) ends at once with
-# status 1 before it has run at all, printing nothing; no story ends so: that one case, and no
-# other, is played once more.
-if(EMULATOR AND status EQUAL 1 AND output STREQUAL "" AND errors STREQUAL "")
-  message(STATUS "${RUNNER} ended at once under Wine with status 1 and no output: played once more")
+# status 1 before it has run at all: Wine found the address of the memory that Windows shares
+# with every program taken, and says that it failed to map it (scripts/wine-env.sh). That one
+# case, and no other, is played once more.
+if(EMULATOR AND status EQUAL 1 AND output STREQUAL "" AND
+   errors MATCHES "^err:virtual:[^\n]* failed to map the shared user data: [0-9a-f]+\n$")
+  message(STATUS "${RUNNER}: Wine could not map the shared user data as it started: played once more")
   execute_process(COMMAND ${EMULATOR} ${wrapper} ${RUNNER}
                   INPUT_FILE ${SCENARIO}
                   OUTPUT_VARIABLE output
