@@ -315,38 +315,22 @@ void HeadlessUser::removeSelectedText(Field& edit) {
     }
     edit.separate = true;
     addStep(edit, Step{Step::Kind::SetSelection, edit.cursor, {}, start, end});
-    std::vector<std::pair<std::size_t, std::string>> characters;
-    for (std::size_t at = start; at < end;) {
-        const std::size_t length = characterLength(std::string_view(edit.text).substr(at));
-        characters.emplace_back(at, edit.text.substr(at, length));
-        at += length;
-    }
-    if (edit.cursor == start) {
-        // The cursor at the selection's start: its steps put it back there when undone.
-        addStep(edit, Step{Step::Kind::DeleteSelection, start, characters.front().second});
-        const std::size_t first = characters.front().second.size();
-        for (std::size_t i = characters.size() - 1; i > 0; --i) {
-            addStep(edit, Step{Step::Kind::DeleteSelection, characters[i].first - first,
-                               characters[i].second});
-        }
-    } else {
-        for (std::size_t i = characters.size(); i > 0; --i) {
-            addStep(edit, Step{Step::Kind::RemoveSelection, characters[i - 1].first,
-                               characters[i - 1].second});
-        }
-    }
+    // With the cursor at the selection's start, undone the step puts it back there; at its
+    // end, after the text it puts back.
+    const Step::Kind kind =
+        edit.cursor == start ? Step::Kind::DeleteSelection : Step::Kind::RemoveSelection;
+    addStep(edit, Step{kind, start, edit.text.substr(start, end - start)});
     edit.text.erase(start, end - start);
     edit.cursor = edit.anchor = start;
 }
 
 void HeadlessUser::insertAtCursor(Field& edit, std::string_view text) {
-    while (!text.empty()) {
-        const std::string character(text.substr(0, characterLength(text)));
-        addStep(edit, Step{Step::Kind::Insert, edit.cursor, character});
-        edit.text.insert(edit.cursor, character);
-        edit.cursor += character.size();
-        text.remove_prefix(character.size());
+    if (text.empty()) {
+        return;
     }
+    addStep(edit, Step{Step::Kind::Insert, edit.cursor, std::string(text)});
+    edit.text.insert(edit.cursor, text);
+    edit.cursor += text.size();
     edit.anchor = edit.cursor;
 }
 
@@ -364,11 +348,11 @@ void HeadlessUser::removeCharacter(Field& edit, bool before) {
     }
     // Delete takes the whole cluster after the cursor, a base character and its marks.
     const std::size_t to = nextStop(edit.text, edit.cursor);
-    for (std::size_t at = edit.cursor; at < to;) {
-        const std::size_t length = characterLength(std::string_view(edit.text).substr(at));
-        addStep(edit, Step{Step::Kind::Delete, edit.cursor, edit.text.substr(at, length)});
-        at += length;
+    if (to == edit.cursor) {
+        return;
     }
+    addStep(edit,
+            Step{Step::Kind::Delete, edit.cursor, edit.text.substr(edit.cursor, to - edit.cursor)});
     edit.text.erase(edit.cursor, to - edit.cursor);
     edit.anchor = edit.cursor;
 }
@@ -412,7 +396,7 @@ void HeadlessUser::undo(Field& edit) {
         const Step& step = edit.history[--edit.undone];
         switch (step.kind) {
             case Kind::Insert:
-                edit.text.erase(step.at, step.character.size());
+                edit.text.erase(step.at, step.text.size());
                 edit.cursor = edit.anchor = step.at;
                 break;
             case Kind::SetSelection:
@@ -420,12 +404,12 @@ void HeadlessUser::undo(Field& edit) {
                 break;
             case Kind::Remove:
             case Kind::RemoveSelection:
-                edit.text.insert(step.at, step.character);
-                edit.cursor = edit.anchor = step.at + step.character.size();
+                edit.text.insert(step.at, step.text);
+                edit.cursor = edit.anchor = step.at + step.text.size();
                 break;
             case Kind::Delete:
             case Kind::DeleteSelection:
-                edit.text.insert(step.at, step.character);
+                edit.text.insert(step.at, step.text);
                 edit.cursor = edit.anchor = step.at;
                 break;
             case Kind::Separator: continue;
@@ -452,8 +436,8 @@ void HeadlessUser::redo(Field& edit) {
         const Step& step = edit.history[edit.undone++];
         switch (step.kind) {
             case Kind::Insert:
-                edit.text.insert(step.at, step.character);
-                edit.cursor = edit.anchor = step.at + step.character.size();
+                edit.text.insert(step.at, step.text);
+                edit.cursor = edit.anchor = step.at + step.text.size();
                 break;
             case Kind::SetSelection:
             case Kind::Separator:
@@ -463,7 +447,7 @@ void HeadlessUser::redo(Field& edit) {
             case Kind::Delete:
             case Kind::RemoveSelection:
             case Kind::DeleteSelection:
-                edit.text.erase(step.at, step.character.size());
+                edit.text.erase(step.at, step.text.size());
                 edit.cursor = edit.anchor = step.at;
                 break;
         }

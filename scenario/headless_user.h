@@ -47,9 +47,12 @@ public:
 private:
     // A text field's cursor and selection, in bytes of its UTF-8 text, and the text they were
     // set on: where the program has set another text since, the cursor stands at its end.
-    // One step of a field's undo history, as the text field keeps it: a character inserted
-    // or removed at `at` (by Backspace, by Delete, or with a selection), the selection as it
-    // was before a selection was removed, or the mark between two separate edits.
+    // One step of a field's undo history: the text one edit inserted or removed at `at` (by
+    // Backspace, by Delete, or with a selection), the selection as it was before a selection
+    // was removed, or the mark between two separate edits. The text field keeps a step for
+    // each character; a step here holds all the characters of one edit, which stand next to
+    // each other and are of one kind, and which undo and redo therefore always take together:
+    // its memory is that of its text.
     struct Step {
         enum class Kind {
             Separator,
@@ -61,8 +64,8 @@ private:
             SetSelection,
         };
         Kind kind;
-        std::size_t at;         // the character's place, or the cursor's
-        std::string character;  // the character inserted or removed
+        std::size_t at;    // the place of the text's first character, or the cursor's
+        std::string text;  // the text inserted or removed
         std::size_t selectionStart = 0;
         std::size_t selectionEnd = 0;
     };
