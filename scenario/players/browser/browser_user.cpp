@@ -667,6 +667,14 @@ BrowserUser::Point BrowserUser::clearOfPopups(const Spot& spot, Point at) {
     return at;
 }
 
+// Whether a popup holds the mouse: the field's menu, Combo1's list or a menu of the bar.
+bool BrowserUser::popupOpen() {
+    // An open menu of the bar comes before the field's menu on the page, which is always
+    // there to be found, shown or not.
+    return rect("#context-menu").shown || rect("#Combo1-list").shown ||
+           rect(R"(#menubar [aria-expanded="true"] + *, #context-menu)").shown;
+}
+
 void BrowserUser::click(const Spot& spot) {
     if (closed()) {
         return;
@@ -675,9 +683,12 @@ void BrowserUser::click(const Spot& spot) {
     if (!at) {
         return;
     }
+    // A click while a popup is open only closes it: the user has not clicked into the field,
+    // and looks for no end of its text.
+    const bool closesPopup = spot.kind == Spot::Kind::EndOfText && popupOpen();
     at = clearOfPopups(spot, *at);
     clicks(*at, "left", 1);
-    if (spot.kind == Spot::Kind::EndOfText) {
+    if (spot.kind == Spot::Kind::EndOfText && !closesPopup) {
         clickAtTheEnd(spot.control, *at);
     }
 }
@@ -694,6 +705,10 @@ void BrowserUser::tripleClick(const Spot& spot) {
 
 void BrowserUser::middleClick(const Spot& spot) {
     if (closed()) {
+        return;
+    }
+    if (spot.kind == Spot::Kind::EndOfText && popupOpen()) {
+        click(spot);  // a press while a popup is open only closes it
         return;
     }
     // The page keeps no primary selection: the user clicks where the text goes and puts it
