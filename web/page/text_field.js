@@ -476,10 +476,40 @@ export function runsRightToLeft(text) {
 
 const graphemes = new Intl.Segmenter(undefined, { granularity: "grapheme" });
 
+// A combining mark or a joiner, which a cluster goes on with.
+const kExtends = /^[\p{Grapheme_Extend}\p{Emoji_Modifier}\u200d]$/u;
+const kPictograph = /^\p{Extended_Pictographic}$/u;
+
+// The clusters of a text as the desktop's toolkit finds them: the browser's, split before a
+// pictograph that follows a joiner where no pictograph (with only marks after it) comes
+// before the joiner, which the desktop does not join ("😀", ZWJ, a mark, ZWJ, "😀" is two).
+function* clusters(text) {
+  for (const { index, segment } of graphemes.segment(text)) {
+    let start = 0;
+    let offset = 0;
+    let previous = "";
+    let pictographBefore = false; // a pictograph, then only marks, up to here
+    for (const character of segment) {
+      if (offset > 0 && previous === "\u200d" && !pictographBefore && kPictograph.test(character)) {
+        yield { index: index + start, segment: segment.slice(start, offset) };
+        start = offset;
+      }
+      if (kPictograph.test(character)) {
+        pictographBefore = true;
+      } else if (!kExtends.test(character) || previous === "\u200d") {
+        pictographBefore = false;
+      }
+      previous = character;
+      offset += character.length;
+    }
+    yield { index: index + start, segment: segment.slice(start) };
+  }
+}
+
 // Where a step from `at` lands: over the whole character before it, or after it.
 function stepFrom(text, at, back) {
   let before = 0;
-  for (const { index, segment } of graphemes.segment(text)) {
+  for (const { index, segment } of clusters(text)) {
     const end = index + segment.length;
     if (back && end >= at) {
       return index < at ? index : before;
@@ -514,6 +544,25 @@ function wireArrows(field) {
     }
     const from = event.shiftKey ? anchor : to;
     field.setSelectionRange(Math.min(from, to), Math.max(from, to), to < from ? "backward" : "forward");
+  });
+}
+
+// The browser's editing puts what is typed after a combining mark or a joiner in at the end
+// of what it takes for one character (a pictograph joined to a digit, an Indic conjunct), not
+// where the cursor stands, which the arrows above may have put between them as the desktop's
+// field does: there the page puts the typing in at the cursor, as one edit of the field's.
+function typeAtTheCursor(field) {
+  field.addEventListener("beforeinput", (event) => {
+    const at = field.selectionStart;
+    if (event.inputType !== "insertText" || event.isComposing || !event.data || at !== field.selectionEnd) {
+      return;
+    }
+    if (at === 0 || at === field.value.length || !kExtends.test(field.value[at - 1])) {
+      return;
+    }
+    event.preventDefault();
+    field.setRangeText(event.data, at, at, "end");
+    field.dispatchEvent(new InputEvent("input", { inputType: "insertText", data: event.data }));
   });
 }
 
@@ -623,5 +672,6 @@ export function wireTextField(calculator, field, name) {
   wireHistory(field);
   wireArrows(field);
   wireTextChanges(calculator, field, name);
+  typeAtTheCursor(field); // after the others, which note the field as it is before the typing
   dropSelectionOnLeaving(field);
 }
