@@ -654,14 +654,20 @@ BrowserUser::Point BrowserUser::clearOfPopups(const Spot& spot, Point at) {
         return at;
     }
     // The user clicks the part of the control that the popup leaves in view, at the same
-    // height: the click only closes the popup, wherever on the control it lands.
+    // height, or higher up where the popup covers the whole of it there (a menu kept inside
+    // a phone's narrow viewport): the click only closes the popup, wherever on the control it
+    // lands.
     const Rect control = rect(target);
     constexpr int kSpots = 24;
-    for (int step = 0; step <= kSpots; ++step) {
-        const Point point{control.left + 3 + (control.right - control.left - 6) * step / kSpots,
-                          at.y};
-        if (!covers(menu, point) && !covers(list, point)) {
-            return point;
+    constexpr int kRows = 8;
+    for (int row = 0; row <= kRows; ++row) {
+        const double y = at.y - (at.y - control.top - 1) * row / kRows;
+        for (int step = 0; step <= kSpots; ++step) {
+            const Point point{control.left + 3 + (control.right - control.left - 6) * step / kSpots,
+                              y};
+            if (!covers(menu, point) && !covers(list, point)) {
+                return point;
+            }
         }
     }
     return at;
