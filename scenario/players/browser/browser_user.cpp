@@ -730,7 +730,9 @@ void BrowserUser::rightClick(const Spot& spot) {
         return;
     }
     if (const auto at = pointOf(spot, "right click")) {
-        clicks(*at, "right", 1);
+        // Where a popup covers the end of the field's text, the user right-clicks the part of
+        // the field in view; the press only closes the popup.
+        clicks(clearOfPopups(spot, *at), "right", 1);
     }
 }
 
