@@ -147,40 +147,72 @@ function opensMenu(event) {
   return (event.key === "ContextMenu" && !event.shiftKey) || (event.key === "F10" && event.shiftKey);
 }
 
-// The arrows go round the entries that are offered, from the one that has the keyboard, or
-// from the top or the bottom where none has it yet.
+// The entry that has the keyboard (the one highlighted), or none.
+const highlighted = () => (contextMenu.contains(document.activeElement) ? document.activeElement : null);
+
+// No entry highlighted: the keyboard goes back to the field, the menu stays open.
+function clearHighlight() {
+  if (highlighted() && contextField && contextField.isConnected) {
+    contextField.focus();
+  }
+}
+
+// The highlight goes round the entries that are offered, from the one that has it, or from
+// the top or the bottom where none has it yet.
 function moveInMenu(down) {
   const entries = [...contextMenu.querySelectorAll(".menu-item")].filter(offered);
   if (entries.length === 0) {
     return;
   }
-  const at = entries.indexOf(document.activeElement);
+  const at = entries.indexOf(highlighted());
   const next = at < 0 ? (down ? 0 : entries.length - 1) : (at + (down ? 1 : entries.length - 1)) % entries.length;
   entries[next].focus();
 }
 
+// The entries' access keys, as the desktop's menu underlines them (Delete and Select All have
+// none).
+const kAccessKeys = { u: "Undo", r: "Redo", t: "Cut", c: "Copy", p: "Paste" };
+
 // A key while the menu is open: the menu holds the keyboard, and no key reaches the field or
-// moves the focus. The arrows go round its entries, Return or Space chooses the entry that
-// has the keyboard, Esc closes it; any other key leaves it open and does nothing.
+// moves the focus. Down and Tab move the highlight on, Up and Shift+Tab back; Return chooses
+// the highlighted entry, or with none highlights the first; an access key chooses its entry
+// where it is offered, and otherwise leaves none highlighted; Esc closes the menu. Any other
+// key (Home, End, the other arrows, Space, the other letters) leaves it as it is.
 function menuKey(event) {
+  const plain = !event.ctrlKey && !event.metaKey;
   switch (event.key) {
     case "ArrowDown":
     case "ArrowUp":
       moveInMenu(event.key === "ArrowDown");
-      return true;
-    case "Enter":
-    case " ": {
-      const entry = contextMenu.contains(document.activeElement) ? document.activeElement : null;
+      return;
+    case "Tab":
+      if (plain && !event.altKey) {
+        moveInMenu(!event.shiftKey);
+      }
+      return;
+    case "Enter": {
+      const entry = highlighted();
       if (entry) {
         choose(entry);
+      } else {
+        moveInMenu(true);
       }
-      return true;
+      return;
     }
     case "Escape":
       closeContextMenu();
-      return true;
-    default:
-      return true;
+      return;
+    default: {
+      const action = plain && event.key.length === 1 ? kAccessKeys[event.key.toLowerCase()] : undefined;
+      if (action) {
+        const entry = contextMenu.querySelector(`.menu-item[data-action="${action}"]`);
+        if (offered(entry)) {
+          choose(entry);
+        } else {
+          clearHighlight();
+        }
+      }
+    }
   }
 }
 
@@ -191,7 +223,8 @@ function keyDown(event, fields) {
   if (!contextMenu.hidden) {
     // Noted before the entry's command runs: the change it makes is no key's of the field's.
     swallowed.add(keyOf(event));
-    taken = menuKey(event);
+    menuKey(event);
+    taken = true;
   } else if (opensMenu(event) && fields.includes(document.activeElement) && !document.activeElement.disabled) {
     const field = document.activeElement;
     const box = field.getBoundingClientRect();

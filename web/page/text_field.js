@@ -498,16 +498,57 @@ export function runsRightToLeft(text) {
 
 const graphemes = new Intl.Segmenter(undefined, { granularity: "grapheme" });
 
-// Where a step from `at` lands: over the whole character before it, or after it. The
-// segmenter finds the character around a place from the text near it, so that a step costs
-// the same at the end of a text of millions of characters as in a short one.
-function stepFrom(text, at, back) {
-  const segments = graphemes.segment(text);
-  if (back) {
-    return at <= 0 ? 0 : segments.containing(at - 1).index;
+// A combining mark or a joiner, which a cluster goes on with.
+const kExtends = /^[\p{Grapheme_Extend}\p{Emoji_Modifier}\u200d]$/u;
+const kPictograph = /^\p{Extended_Pictographic}$/u;
+
+// The clusters of one of the browser's clusters as the desktop's toolkit finds them: split
+// before a pictograph that follows a joiner where no pictograph (with only marks after it)
+// comes before the joiner, which the desktop does not join ("😀", ZWJ, a mark, ZWJ, "😀" is
+// two).
+function* desktopClusters({ index, segment }) {
+  let start = 0;
+  let offset = 0;
+  let previous = "";
+  let pictographBefore = false; // a pictograph, then only marks, up to here
+  for (const character of segment) {
+    if (offset > 0 && previous === "\u200d" && !pictographBefore && kPictograph.test(character)) {
+      yield { index: index + start, segment: segment.slice(start, offset) };
+      start = offset;
+    }
+    if (kPictograph.test(character)) {
+      pictographBefore = true;
+    } else if (!kExtends.test(character) || previous === "\u200d") {
+      pictographBefore = false;
+    }
+    previous = character;
+    offset += character.length;
   }
-  const segment = segments.containing(at);
-  return segment ? segment.index + segment.segment.length : text.length;
+  yield { index: index + start, segment: segment.slice(start) };
+}
+
+// The desktop's cluster around the place `at` (a code unit of the text). The segmenter finds
+// the browser's cluster around a place from the text near it, so that this costs the same at
+// the end of a text of millions of characters as in a short one.
+function clusterAt(text, at) {
+  for (const cluster of desktopClusters(graphemes.segment(text).containing(at))) {
+    if (at < cluster.index + cluster.segment.length) {
+      return cluster;
+    }
+  }
+  return undefined;
+}
+
+// Where a step from `at` lands: over the whole character before it, or after it.
+function stepFrom(text, at, back) {
+  if (back) {
+    return at <= 0 ? 0 : clusterAt(text, at - 1).index;
+  }
+  if (at >= text.length) {
+    return text.length;
+  }
+  const cluster = clusterAt(text, at);
+  return cluster.index + cluster.segment.length;
 }
 
 function wireArrows(field) {
@@ -529,6 +570,25 @@ function wireArrows(field) {
     }
     const from = event.shiftKey ? anchor : to;
     field.setSelectionRange(Math.min(from, to), Math.max(from, to), to < from ? "backward" : "forward");
+  });
+}
+
+// The browser's editing puts what is typed after a combining mark or a joiner in at the end
+// of what it takes for one character (a pictograph joined to a digit, an Indic conjunct), not
+// where the cursor stands, which the arrows above may have put between them as the desktop's
+// field does: there the page puts the typing in at the cursor, as one edit of the field's.
+function typeAtTheCursor(field) {
+  field.addEventListener("beforeinput", (event) => {
+    const at = field.selectionStart;
+    if (event.inputType !== "insertText" || event.isComposing || !event.data || at !== field.selectionEnd) {
+      return;
+    }
+    if (at === 0 || at === field.value.length || !kExtends.test(field.value[at - 1])) {
+      return;
+    }
+    event.preventDefault();
+    field.setRangeText(event.data, at, at, "end");
+    field.dispatchEvent(new InputEvent("input", { inputType: "insertText", data: event.data }));
   });
 }
 
@@ -654,6 +714,7 @@ export function wireTextField(calculator, field, name) {
   wireHistory(field);
   wireArrows(field);
   wireTextChanges(calculator, field, name);
+  typeAtTheCursor(field); // after the others, which note the field as it is before the typing
   dropSelectionOnLeaving(field);
   keepScrollOnLeaving(field);
 }

@@ -668,17 +668,31 @@ BrowserUser::Point BrowserUser::clearOfPopups(const Spot& spot, Point at) {
         return at;
     }
     // The user clicks the part of the control that the popup leaves in view, at the same
-    // height: the click only closes the popup, wherever on the control it lands.
+    // height, or higher up where the popup covers the whole of it there (a menu kept inside
+    // a phone's narrow viewport): the click only closes the popup, wherever on the control it
+    // lands.
     const Rect control = rect(target);
     constexpr int kSpots = 24;
-    for (int step = 0; step <= kSpots; ++step) {
-        const Point point{control.left + 3 + (control.right - control.left - 6) * step / kSpots,
-                          at.y};
-        if (!covers(menu, point) && !covers(list, point)) {
-            return point;
+    constexpr int kRows = 8;
+    for (int row = 0; row <= kRows; ++row) {
+        const double y = at.y - (at.y - control.top - 1) * row / kRows;
+        for (int step = 0; step <= kSpots; ++step) {
+            const Point point{control.left + 3 + (control.right - control.left - 6) * step / kSpots,
+                              y};
+            if (!covers(menu, point) && !covers(list, point)) {
+                return point;
+            }
         }
     }
     return at;
+}
+
+// Whether a popup holds the mouse: the field's menu, Combo1's list or a menu of the bar.
+bool BrowserUser::popupOpen() {
+    // An open menu of the bar comes before the field's menu on the page, which is always
+    // there to be found, shown or not.
+    return rect("#context-menu").shown || rect("#Combo1-list").shown ||
+           rect(R"(#menubar [aria-expanded="true"] + *, #context-menu)").shown;
 }
 
 void BrowserUser::click(const Spot& spot) {
@@ -689,9 +703,12 @@ void BrowserUser::click(const Spot& spot) {
     if (!at) {
         return;
     }
+    // A click while a popup is open only closes it: the user has not clicked into the field,
+    // and looks for no end of its text.
+    const bool closesPopup = spot.kind == Spot::Kind::EndOfText && popupOpen();
     at = clearOfPopups(spot, *at);
     clicks(*at, "left", 1);
-    if (spot.kind == Spot::Kind::EndOfText) {
+    if (spot.kind == Spot::Kind::EndOfText && !closesPopup) {
         clickAtTheEnd(spot.control, *at);
     }
 }
@@ -710,6 +727,10 @@ void BrowserUser::middleClick(const Spot& spot) {
     if (closed()) {
         return;
     }
+    if (spot.kind == Spot::Kind::EndOfText && popupOpen()) {
+        click(spot);  // a press while a popup is open only closes it
+        return;
+    }
     // The page keeps no primary selection: the user clicks where the text goes and puts it
     // in without a key.
     click(spot);
@@ -723,6 +744,8 @@ void BrowserUser::rightClick(const Spot& spot) {
         return;
     }
     if (const auto at = pointOf(spot, "right click")) {
+        // Where a popup covers the end of the field's text, the user right-clicks the part of
+        // the field in view; the press only closes the popup.
         clicks(clearOfPopups(spot, *at), "right", 1);
     }
 }

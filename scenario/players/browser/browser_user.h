@@ -121,6 +121,7 @@ private:
     // Where an open popup (a field's menu, Combo1's list) is drawn over the point of a field
     // or a button, a point of the same control that the popup leaves in view.
     Point clearOfPopups(const scenario::Spot& spot, Point at);
+    bool popupOpen();
     // A key going down or up, by the name, code and text the browser knows it by.
     void key(bool down, const scenario::KeyStroke& key);
     void mouse(std::string_view type, Point at, std::string_view button, int clickCount = 1,
