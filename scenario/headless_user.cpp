@@ -984,6 +984,13 @@ void HeadlessUser::closeFrame(Frame frame) {
     if (m_platform.closed()) {
         return;
     }
+    if (std::exchange(m_popup, Popup::None) != Popup::None) {
+        // An open popup holds the mouse: the press on the frame's button, outside it, only
+        // closes the popup.
+        m_menuBarHasKeys = false;
+        m_menuItem.reset();
+        return;
+    }
     if (frame == Frame::Message) {
         m_platform.dismissMessage();
     } else if (!m_platform.openMessage()) {

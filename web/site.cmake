@@ -12,7 +12,7 @@ set(page ${CMAKE_CURRENT_SOURCE_DIR}/page)
 # The page's script, one module for each widget the page plays; calculator.js glues them to
 # the module.
 set(page_scripts ${page}/calculator.js ${page}/keys.js ${page}/frame.js ${page}/text_field.js
-                 ${page}/combo_box.js ${page}/menu_bar.js ${page}/context_menu.js
+                 ${page}/popup.js ${page}/combo_box.js ${page}/menu_bar.js ${page}/context_menu.js
                  ${page}/message_box.js ${page}/words.js ${page}/screen_reader.js ${page}/offline.js)
 set(page_files ${page}/calculator.css ${page_scripts}
                ${page}/manifest.webmanifest ${PROJECT_SOURCE_DIR}/assets/logo.svg

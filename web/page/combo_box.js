@@ -1,6 +1,7 @@
 // Combo1: an editable field with a list of presets, the deduction standards. A choice from the
 // list or a step with the arrow keys or the wheel goes to the module as Combo1's click.
 import { contextMenuOpen } from "./context_menu.js";
+import { holdsTheMouse } from "./popup.js";
 import { wireTextField } from "./text_field.js";
 
 class ComboBox {
@@ -139,10 +140,10 @@ function wirePointer(combo, frame) {
     option.addEventListener("mouseenter", () => combo.highlight(index));
     option.addEventListener("click", () => combo.choose(index));
   });
-  document.addEventListener("mousedown", (event) => {
-    if (!list.hidden && !event.target.closest(".combo")) {
-      combo.closeList();
-    }
+  holdsTheMouse({
+    isOpen: () => !list.hidden,
+    holds: (target) => target.closest(".combo") !== null,
+    close: () => combo.closeList(),
   });
 }
 

@@ -2,13 +2,13 @@
 // the browser's language: the field's editing commands, as its state allows them.
 import { keyOf, swallowed } from "./keys.js";
 import { closeMenus } from "./menu_bar.js";
+import { holdsTheMouse, pressClosedPopup } from "./popup.js";
 import { beginEdit, canRedo, canUndo, noteTextBefore, putIn, undoOrRedo } from "./text_field.js";
 import { toolkitWords } from "./words.js";
 
 const contextMenu = document.getElementById("context-menu");
 let contextField = null; // the field whose menu is open
 let editing = Promise.resolve(); // the menu's last action, done once it settles
-let pressClosedMenu = false; // the mouse button now down closed the menu, and does nothing else
 
 export const contextMenuOpen = () => !contextMenu.hidden;
 // Settles once the menu's last action is done (a paste waits for the clipboard).
@@ -251,7 +251,7 @@ function wireField(field) {
   });
   field.addEventListener("contextmenu", (event) => {
     event.preventDefault();
-    if (!pressClosedMenu && contextMenu.hidden && !field.disabled && document.activeElement === field) {
+    if (!pressClosedPopup() && contextMenu.hidden && !field.disabled && document.activeElement === field) {
       openContextMenu(field, event.clientX, event.clientY);
     }
   });
@@ -259,29 +259,11 @@ function wireField(field) {
 
 // A press outside the open menu closes it and does nothing else, as a popup takes it.
 function wireClosing() {
-  document.addEventListener(
-    "mousedown",
-    (event) => {
-      pressClosedMenu = !contextMenu.hidden && !event.target.closest("#context-menu");
-      if (pressClosedMenu) {
-        closeContextMenu();
-        event.preventDefault();
-        event.stopImmediatePropagation();
-      }
-    },
-    true,
-  );
-  document.addEventListener(
-    "click",
-    (event) => {
-      if (pressClosedMenu) {
-        pressClosedMenu = false;
-        event.preventDefault();
-        event.stopImmediatePropagation();
-      }
-    },
-    true,
-  );
+  holdsTheMouse({
+    isOpen: contextMenuOpen,
+    holds: (target) => target.closest("#context-menu") !== null,
+    close: closeContextMenu,
+  });
 }
 
 export function wireContextMenu(fields) {

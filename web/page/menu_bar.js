@@ -5,6 +5,7 @@
 // Down, Return or Space opens the one that has the focus.
 import { keyOf, swallowed } from "./keys.js";
 import { messageOpen } from "./message_box.js";
+import { holdsTheMouse } from "./popup.js";
 
 let calculator = null;
 let titles = []; // the menus' titles, in the bar's order
@@ -245,10 +246,13 @@ function wireMouse(frame) {
     },
     true,
   );
+  holdsTheMouse({
+    isOpen: () => openMenu !== null,
+    holds: (target) => target.closest(".menu") !== null,
+    close: closeMenus,
+  });
   document.addEventListener("mousedown", (event) => {
-    if (openMenu && !event.target.closest(".menu")) {
-      closeMenus();
-    } else if (barHolds() && !event.target.closest(".menu")) {
+    if (barHolds() && !event.target.closest(".menu")) {
       // A press anywhere else leaves the bar: on a control that takes the focus, the focus
       // goes there; elsewhere back where it was.
       const takesFocus = event.target instanceof Element && event.target.closest("input:enabled, button:enabled");

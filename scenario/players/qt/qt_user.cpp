@@ -352,17 +352,31 @@ std::optional<QtUser::Target> QtUser::targetOf(const Spot& spot) {
         // An open popup covers the spot: a click there would land in the popup. The user
         // clicks beside it, on the window, which closes it, as a click on the spot would
         // where nothing covered it.
-        const QRect inside = top->rect().adjusted(2, 2, -2, -2);
-        for (const QPoint corner :
-             {inside.topLeft(), inside.topRight(), inside.bottomLeft(), inside.bottomRight()}) {
-            if (!popup->frameGeometry().contains(top->mapToGlobal(corner))) {
-                return Target{top->windowHandle(), QPointF(corner),
-                              QPointF(top->mapToGlobal(corner))};
-            }
+        if (auto beside = besidePopup()) {
+            return beside;
         }
     }
     return Target{top->windowHandle(), QPointF(widget->mapTo(top, at)),
                   QPointF(widget->mapToGlobal(at))};
+}
+
+std::optional<QtUser::Target> QtUser::besidePopup() {
+    QWidget* popup = QApplication::activePopupWidget();
+    QMainWindow& top = m_platform.mainWindow();
+    if (popup == nullptr || top.windowHandle() == nullptr) {
+        return std::nullopt;
+    }
+    // A corner of the window's body, below the menu bar, whose titles a press would open.
+    QWidget* body = top.centralWidget();
+    const QRect inside =
+        QRect(body->mapTo(&top, QPoint(0, 0)), body->size()).adjusted(2, 2, -2, -2);
+    for (const QPoint corner :
+         {inside.topLeft(), inside.topRight(), inside.bottomLeft(), inside.bottomRight()}) {
+        if (!popup->frameGeometry().contains(top.mapToGlobal(corner))) {
+            return Target{top.windowHandle(), QPointF(corner), QPointF(top.mapToGlobal(corner))};
+        }
+    }
+    return std::nullopt;
 }
 
 void QtUser::mouse(const Target& target, QEvent::Type type, Qt::MouseButton button,
@@ -619,6 +633,14 @@ void QtUser::setClipboard(std::string_view text) {
 
 void QtUser::closeFrame(scenario::Frame frame) {
     run([this, frame] {
+        if (QApplication::activePopupWidget() != nullptr) {
+            // An open popup holds the mouse: the press on the frame's button, outside it, only
+            // closes the popup, as a press beside it on the window does.
+            if (const auto beside = besidePopup()) {
+                mouseClicks(*beside, Qt::LeftButton, 1);
+            }
+            return;
+        }
         QWidget* window = &m_platform.mainWindow();
         if (frame == scenario::Frame::Message) {
             window = openMessageBox();

@@ -70,6 +70,9 @@ private:
 
     // On the window's thread: where a spot is, if it is on the screen now.
     std::optional<Target> targetOf(const scenario::Spot& spot);
+    // A spot on the main window that an open popup leaves uncovered, where a press only closes
+    // the popup.
+    std::optional<Target> besidePopup();
     void key(QEvent::Type type, const scenario::KeyStroke& key);
     // After a key: the selection it made, noted for a middle click.
     void noteSelection(const scenario::KeyStroke& key);
