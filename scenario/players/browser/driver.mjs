@@ -152,7 +152,9 @@ async function main() {
   try {
     chromium = await startChromium(chromiumExecutable, { name: "browser-player" });
     const { browser } = chromium;
-    const [page] = await browser.pages();
+    // A tab of its own rather than the one the browser opens on nothing: there, the release
+    // of Ctrl+C never reaches the page.
+    const page = await browser.newPage();
     const session = await page.createCDPSession();
     const width = Math.max(1, Number(widthArgument));
     const height = Math.max(1, Number(heightArgument));
