@@ -136,7 +136,7 @@ mapfile -t scripts < <(shell_scripts)
 check shellcheck shellcheck -x "${scripts[@]}"
 
 suite web       # the page, and the rules' and window's tests under Node.js; first, so that
-                # the builds below play every scenario on that page in Chromium too
+                # the builds below play every scenario in Chromium on the page it built
 suite default   # the program and every test
 suite sanitize  # again under AddressSanitizer and UndefinedBehaviorSanitizer
 suite fuzz      # the fuzzers over their corpora and a short search

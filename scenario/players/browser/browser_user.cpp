@@ -2,12 +2,16 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <sstream>
 
@@ -205,7 +209,54 @@ std::string describe(const Spot& spot) {
 
 // ---- The driver ------------------------------------------------------------------------------
 
+// A run on a browser that story_host.mjs keeps for many stories, where WAGE_TAX_BROWSER_HOST
+// names its socket: the driver's arguments as JSON on the first line (the site's folder in
+// hexadecimal UTF-8), then the same requests and answers as with a driver of the story's own.
+bool Driver::connectToHost(const Launch& launch, const std::string& socketPath) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (socketPath.size() >= sizeof address.sun_path) {
+        m_error = "the browser host's socket path is too long: " + socketPath;
+        return false;
+    }
+    std::memcpy(address.sun_path, socketPath.data(), socketPath.size());
+    const int connection = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (connection < 0 ||
+        connect(connection, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        m_error = "cannot reach the browser host at " + socketPath + ": " + std::strerror(errno);
+        if (connection >= 0) {
+            close(connection);
+        }
+        return false;
+    }
+    const int writing = fcntl(connection, F_DUPFD_CLOEXEC, 0);
+    m_fromDriver = fdopen(connection, "r");
+    m_toDriver = writing < 0 ? nullptr : fdopen(writing, "w");
+    if (m_fromDriver == nullptr || m_toDriver == nullptr) {
+        m_error = "cannot read and write the browser host's socket";
+        return false;
+    }
+    const std::string arguments = R"({"siteHex":")" + toHex(launch.site) + R"(","width":)" +
+                                  std::to_string(launch.width) + R"(,"height":)" +
+                                  std::to_string(launch.height) + R"(,"phone":)" +
+                                  (launch.phone ? "true" : "false") + "}\n";
+    std::fwrite(arguments.data(), 1, arguments.size(), m_toDriver);
+    std::fflush(m_toDriver);
+    return true;
+}
+
 Driver::Driver(const Launch& launch) {
+    if (const char* host = std::getenv("WAGE_TAX_BROWSER_HOST"); host != nullptr && *host) {
+        if (connectToHost(launch, host)) {
+            const std::string first = readLine();
+            m_ready = first == "ready";
+            if (!m_ready) {
+                m_error =
+                    first.empty() ? "the browser host ended the run before the page was up" : first;
+            }
+        }
+        return;
+    }
     int toChild[2];
     int fromChild[2];
     if (pipe2(toChild, O_CLOEXEC) != 0 || pipe2(fromChild, O_CLOEXEC) != 0) {

@@ -42,6 +42,7 @@ public:
     std::string request(std::string_view json);
 
 private:
+    bool connectToHost(const Launch& launch, const std::string& socketPath);
     std::string readLine();
 
     pid_t m_child = -1;

@@ -35,16 +35,18 @@
 // wrong. An input operation's "ok" is followed by the message box open once the input has
 // settled: its number (each box shown is counted) and its text in hexadecimal, or "-". The
 // first line, once the page is up, is "ready" (or "error ...").
+//
+// story_host.mjs plays runs the same way, each in a browser context of its own in one browser
+// (playRun below).
 import { createServer } from "node:http";
+import { realpathSync } from "node:fs";
 import { readFile } from "node:fs/promises";
 import { extname, resolve, sep } from "node:path";
 import { createInterface } from "node:readline";
+import { pathToFileURL } from "node:url";
 
 import { startChromium } from "./chromium.mjs";
 
-const [siteArgument, chromiumExecutable, widthArgument, heightArgument, deviceArgument] = process.argv.slice(2);
-const site = resolve(siteArgument ?? ".");
-const phone = deviceArgument === "phone";
 const kOperationSeconds = 60;
 // An input method composes a word or a phrase: a longer text (a page of it, pasted into the
 // input method) is committed at once, since the browser lays a composition out again at a
@@ -66,7 +68,7 @@ const kTypes = {
 };
 
 // The site's files, and nothing outside its folder.
-function serve(request, response) {
+const serveFrom = (site) => (request, response) => {
   let path;
   try {
     path = decodeURIComponent(new URL(request.url, "http://127.0.0.1").pathname);
@@ -87,7 +89,7 @@ function serve(request, response) {
     },
     () => response.writeHead(404).end(),
   );
-}
+};
 
 // What the page shows, read from its elements: each text as it is and each flag as 1 or 0,
 // in the order of the state answer (see stateAnswer below).
@@ -173,8 +175,12 @@ function fromHex(hex) {
   return hex ? Buffer.from(hex, "hex").toString("utf8") : "";
 }
 
-async function main() {
-  const server = createServer(serve);
+// One run: the site served on a port of its own and opened in a browser started for the run
+// alone, or, given `context` (a browser context of a browser already running, which the
+// caller closes), in a new page of that context; then the requests of `lines`, each answered
+// through `write`.
+export async function playRun({ site, chromiumExecutable, width, height, phone, context = null, lines, write }) {
+  const server = createServer(serveFrom(site));
   await new Promise((done) => server.listen(0, "127.0.0.1", done));
   const address = `http://127.0.0.1:${server.address().port}/`;
   let chromium = null;
@@ -183,12 +189,17 @@ async function main() {
     server.close();
   };
   try {
-    chromium = await startChromium(chromiumExecutable, { name: "browser-player" });
-    const { browser } = chromium;
-    const [page] = await browser.pages();
+    let page;
+    if (context) {
+      page = await context.newPage();
+    } else {
+      // A tab of its own, as on the host, rather than the one the browser opens on nothing:
+      // there, the release of Ctrl+C never reaches the page.
+      chromium = await startChromium(chromiumExecutable, { name: "browser-player" });
+      context = chromium.browser.defaultBrowserContext();
+      page = await context.newPage();
+    }
     const session = await page.createCDPSession();
-    const width = Math.max(1, Number(widthArgument));
-    const height = Math.max(1, Number(heightArgument));
     await session.send("Emulation.setDeviceMetricsOverride", {
       width,
       height,
@@ -201,9 +212,7 @@ async function main() {
       await session.send("Emulation.setTouchEmulationEnabled", { enabled: true, maxTouchPoints: 5 });
     }
     // Another program's text on the clipboard, for the field's menu to paste.
-    await browser
-      .defaultBrowserContext()
-      .overridePermissions(new URL(address).origin, ["clipboard-read", "clipboard-write", "clipboard-sanitized-write"]);
+    await context.overridePermissions(new URL(address).origin, ["clipboard-read", "clipboard-write", "clipboard-sanitized-write"]);
     await session.send("Emulation.setFocusEmulationEnabled", { enabled: true });
     await page.goto(address, { waitUntil: "load" });
     // The page's tab brought to the front, as a window the user works in: until then the
@@ -220,7 +229,7 @@ async function main() {
     if (failure) {
       throw new Error(`the page shows: ${failure}`);
     }
-    process.stdout.write("ready\n");
+    write("ready\n");
 
     // The message box open once the page's own work on an input is done.
     const settled = async () => {
@@ -355,7 +364,6 @@ async function main() {
       }
     };
 
-    const lines = createInterface({ input: process.stdin, crlfDelay: Infinity });
     for await (const line of lines) {
       let answer;
       try {
@@ -368,14 +376,28 @@ async function main() {
       } catch (error) {
         answer = `error ${String(error.message).replace(/\s+/g, " ")}`;
       }
-      process.stdout.write(answer + "\n");
+      write(answer + "\n");
     }
   } catch (error) {
-    process.stdout.write(`error ${String(error.message).replace(/\s+/g, " ")}\n`);
-    process.exitCode = 1;
+    write(`error ${String(error.message).replace(/\s+/g, " ")}\n`);
+    return false;
   } finally {
     await finish();
   }
+  return true;
 }
 
-main();
+// Run as a program, not imported by the host.
+if (import.meta.url === pathToFileURL(realpathSync(process.argv[1])).href) {
+  const [site, chromiumExecutable, width, height, device] = process.argv.slice(2);
+  const played = await playRun({
+    site: resolve(site ?? "."),
+    chromiumExecutable,
+    width: Math.max(1, Number(width)),
+    height: Math.max(1, Number(height)),
+    phone: device === "phone",
+    lines: createInterface({ input: process.stdin, crlfDelay: Infinity }),
+    write: (text) => process.stdout.write(text),
+  });
+  process.exitCode = played ? 0 : 1;
+}
