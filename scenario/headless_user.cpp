@@ -496,9 +496,9 @@ void HeadlessUser::keyPress(Control control, const KeyStroke& key) {
                 } else if (key.text == "z") {
                     undoOrRedo(control, (key.modifiers & kShift) != 0);  // Ctrl+Shift+Z: redo
                 } else if (key.text == "c" && selected) {
-                    runEditAction(control, EditAction::Copy);
+                    editAction(control, EditAction::Copy);
                 } else if (key.text == "x" && selected) {
-                    runEditAction(control, EditAction::Cut);
+                    editAction(control, EditAction::Cut);  // its key release comes with X's
                 } else if (key.text == "v" && (selected || !m_clipboard.empty())) {
                     // A paste is an edit of its own, apart from the typing before and after.
                     edit.separate = true;
@@ -712,10 +712,15 @@ void HeadlessUser::contextMenuKey(const KeyStroke& key) {
 }
 
 void HeadlessUser::runEditAction(Control control, EditAction action) {
+    const std::string before = field(control).text;
+    editAction(control, action);
+    changedWithoutKey(control, before);
+}
+
+void HeadlessUser::editAction(Control control, EditAction action) {
     Field& edit = field(control);
     const std::size_t from = std::min(edit.cursor, edit.anchor);
     const std::size_t to = std::max(edit.cursor, edit.anchor);
-    const std::string before = edit.text;
     switch (action) {
         case EditAction::Copy: m_clipboard = edit.text.substr(from, to - from); return;
         case EditAction::Cut:
@@ -735,7 +740,6 @@ void HeadlessUser::runEditAction(Control control, EditAction action) {
         case EditAction::Undo:
         case EditAction::Redo: undoOrRedo(control, action == EditAction::Redo); break;
     }
-    changedWithoutKey(control, before);
 }
 
 void HeadlessUser::press(const KeyStroke& key) {

@@ -136,7 +136,11 @@ private:
     // these windows are drawn with, Fusion, offers Alt to the menu bar).
     bool menuBarKey(const KeyStroke& key);
     void openMenuByKey(std::size_t menu, bool highlightFirst);
+    // An entry of the field's menu: the edit, then the box's key release at once, as a change
+    // with no key of its own.
     void runEditAction(Control control, EditAction action);
+    // The edit alone, as the entry or its shortcut makes it.
+    void editAction(Control control, EditAction action);
 
     HeadlessPlatform& m_platform;
     window::CalculatorForm& m_form;
