@@ -162,6 +162,12 @@ std::string fieldSelector(Control box) {
 // browser gives a touch within about this much of a target to it.
 constexpr double kFingerClearance = 12;
 
+// The least distance from a field's edge at which a click is sure to land in the field, in
+// the viewport's CSS pixels: in a window drawn small, the browser hits its controls on whole
+// pixels, and a point a pixel inside the field's edge may reach the control beside it (a
+// click meant for the end of Combo1's text would open its list).
+constexpr double kLeastInset = 2;
+
 double fieldHeight(Control box) {
     for (const auto& entry : layout::kControls) {
         if (entry.control == box) {
@@ -513,7 +519,7 @@ std::optional<BrowserUser::Point> BrowserUser::pointOf(const Spot& spot, std::st
                 return missed(notDrawn());
             }
             const double pixel = (at.bottom - at.top) / fieldHeight(spot.control);
-            const double inset = 3 * pixel;
+            const double inset = std::max(3 * pixel, kLeastInset);
             // A finger is no point: the browser gives a touch near a small target beside it
             // (Combo1's arrow, right of its field) to that target. A finger on Combo1's field
             // stays this far from the arrow; the field's text runs from the left, so the end
