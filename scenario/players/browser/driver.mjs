@@ -38,13 +38,12 @@
 //
 // story_host.mjs plays runs the same way, each in a browser context of its own in one browser
 // (playRun below).
-import { createServer } from "node:http";
 import { realpathSync } from "node:fs";
-import { readFile } from "node:fs/promises";
-import { extname, resolve, sep } from "node:path";
+import { resolve } from "node:path";
 import { createInterface } from "node:readline";
 import { pathToFileURL } from "node:url";
 
+import { listen, serveFolder } from "./check_support.mjs";
 import { startChromium } from "./chromium.mjs";
 
 const kOperationSeconds = 60;
@@ -54,42 +53,6 @@ const kOperationSeconds = 60;
 const kComposedAtMost = 1000;
 // A finger held this long is a long press on a phone (Android's own time is 400 to 500 ms).
 const kLongPressMs = 800;
-
-const kTypes = {
-  ".html": "text/html; charset=utf-8",
-  ".js": "text/javascript; charset=utf-8",
-  ".mjs": "text/javascript; charset=utf-8",
-  ".css": "text/css; charset=utf-8",
-  ".wasm": "application/wasm",
-  ".svg": "image/svg+xml",
-  ".woff2": "font/woff2",
-  ".txt": "text/plain; charset=utf-8",
-  ".png": "image/png",
-};
-
-// The site's files, and nothing outside its folder.
-const serveFrom = (site) => (request, response) => {
-  let path;
-  try {
-    path = decodeURIComponent(new URL(request.url, "http://127.0.0.1").pathname);
-  } catch {
-    response.writeHead(400).end(); // a malformed address
-    return;
-  }
-  const file = resolve(site, "." + (path.endsWith("/") ? path + "index.html" : path));
-  if ((request.method !== "GET" && request.method !== "HEAD") || !file.startsWith(site + sep)) {
-    response.writeHead(404).end();
-    return;
-  }
-  readFile(file).then(
-    (body) => {
-      const type = kTypes[extname(file).toLowerCase()] ?? "application/octet-stream";
-      response.writeHead(200, { "Content-Type": type, "Cache-Control": "no-store" });
-      response.end(request.method === "HEAD" ? undefined : body);
-    },
-    () => response.writeHead(404).end(),
-  );
-};
 
 // What the page shows, read from its elements: each text as it is and each flag as 1 or 0,
 // in the order of the state answer (see stateAnswer below).
@@ -180,9 +143,9 @@ function fromHex(hex) {
 // caller closes), in a new page of that context; then the requests of `lines`, each answered
 // through `write`.
 export async function playRun({ site, chromiumExecutable, width, height, phone, context = null, lines, write }) {
-  const server = createServer(serveFrom(site));
-  await new Promise((done) => server.listen(0, "127.0.0.1", done));
-  const address = `http://127.0.0.1:${server.address().port}/`;
+  // The site's files and nothing outside its folder, never from the browser's cache.
+  const server = serveFolder(site, { headers: { "Cache-Control": "no-store" } });
+  const address = await listen(server);
   let chromium = null;
   const finish = async () => {
     await chromium?.close();
