@@ -10,6 +10,7 @@ import { frame, moveTab, removeFrame, wireFocus, wireFrame, wireScreen, wireTouc
 import { closeMenus, focusUnderMenu, wireMenus } from "./menu_bar.js";
 import { focusUnderMessage, messageOpen, showMessage, wireMessage } from "./message_box.js";
 import { keepOffline } from "./offline.js";
+import { popupOpen } from "./popup.js";
 import { wireScreenReader } from "./screen_reader.js";
 import { setTrueText, trueText, wireTextField } from "./text_field.js";
 
@@ -120,7 +121,7 @@ function wireDropsUnderPopups() {
   document.addEventListener(
     "drop",
     (event) => {
-      if (document.querySelector(".menu-popup:not([hidden]), #Combo1-list:not([hidden])")) {
+      if (popupOpen()) {
         event.preventDefault();
         event.stopImmediatePropagation();
       }

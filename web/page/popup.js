@@ -13,6 +13,9 @@ export function holdsTheMouse(popup) {
 
 export const pressClosedPopup = () => pressClosed;
 
+// Whether a popup of the window is open.
+export const popupOpen = () => popups.some((popup) => popup.isOpen());
+
 document.addEventListener(
   "mousedown",
   (event) => {
