@@ -55,6 +55,38 @@ export function putIn(field, text, kind) {
   noteTextBefore(field);
   beginEdit(field, kind);
   noteInserted(field, text);
+  replaceSelection(field, text, kind);
+  if (document.activeElement !== field) {
+    keepCursorInView(field);
+  }
+}
+
+// The desktop's field scrolls its text to keep the cursor in view whether it has the focus or
+// not; the browser scrolls only the field that has it. Text put in a field without the focus
+// (a drop) scrolls it as the desktop's would be: just far enough for the cursor to show, so a
+// click at the end of a text grown longer than the field lands at its end.
+let measuring = null;
+function keepCursorInView(field) {
+  const cursor = field.selectionEnd;
+  if (cursor === field.value.length) {
+    field.scrollLeft = field.scrollWidth;
+    return;
+  }
+  measuring ??= document.createElement("canvas").getContext("2d");
+  const style = getComputedStyle(field);
+  measuring.font = style.font;
+  const x = measuring.measureText(field.value.slice(0, cursor)).width;
+  const inside = field.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
+  if (x > field.scrollLeft + inside) {
+    field.scrollLeft = x - inside;
+  } else if (x < field.scrollLeft) {
+    field.scrollLeft = x;
+  }
+}
+
+// The element's selection replaced by `text`, the cursor after it, and the field told of it as
+// an input of the browser's type `kind`; the edit has been noted.
+function replaceSelection(field, text, kind) {
   field.setRangeText(shownForm(text), field.selectionStart, field.selectionEnd, "end");
   field.dispatchEvent(new InputEvent("input", { inputType: kind, data: text }));
 }
@@ -587,8 +619,23 @@ function typeAtTheCursor(field) {
       return;
     }
     event.preventDefault();
-    field.setRangeText(event.data, at, at, "end");
-    field.dispatchEvent(new InputEvent("input", { inputType: "insertText", data: event.data }));
+    replaceSelection(field, event.data, "insertText");
+  });
+}
+
+// Backspace takes back one character, as on the desktop, where the browser would take back a
+// whole sequence it draws as one (a digit and a joiner before it, a flag, a keycap).
+function backspaceOneCharacter(field) {
+  field.addEventListener("beforeinput", (event) => {
+    const at = field.selectionStart;
+    if (event.inputType !== "deleteContentBackward" || at === 0 || at !== field.selectionEnd) {
+      return;
+    }
+    const text = field.value;
+    const pair = at >= 2 && /[\uDC00-\uDFFF]/.test(text[at - 1]) && /[\uD800-\uDBFF]/.test(text[at - 2]);
+    event.preventDefault();
+    field.setSelectionRange(at - (pair ? 2 : 1), at);
+    replaceSelection(field, "", "deleteContentBackward");
   });
 }
 
@@ -706,6 +753,13 @@ function keepScrollOnLeaving(field) {
   field.addEventListener("focusout", () => (field.scrollLeft = scrolled));
 }
 
+// An input method's commit in a text that runs right to left in part leaves the browser's
+// field scrolled back to its start, the cursor out of view: once the browser has scrolled it,
+// the field keeps the cursor in view, as the desktop's does.
+function keepCursorInViewAfterCommits(field) {
+  field.addEventListener("compositionend", () => requestAnimationFrame(() => keepCursorInView(field)));
+}
+
 // The field named `name` to the module: its key releases and its other text changes.
 export function wireTextField(calculator, field, name) {
   field.addEventListener("keyup", (event) => keyReleased(calculator, event, name));
@@ -714,7 +768,10 @@ export function wireTextField(calculator, field, name) {
   wireHistory(field);
   wireArrows(field);
   wireTextChanges(calculator, field, name);
-  typeAtTheCursor(field); // after the others, which note the field as it is before the typing
+  // After the others, which note the field as it is before the typing.
+  typeAtTheCursor(field);
+  backspaceOneCharacter(field);
   dropSelectionOnLeaving(field);
   keepScrollOnLeaving(field);
+  keepCursorInViewAfterCommits(field);
 }

@@ -694,16 +694,23 @@ void BrowserUser::clickAtTheEnd(Control box, Point first) {
         // A text that runs right to left inside one that runs left to right (in an isolate,
         // say) ends in its middle, where the spots along the field may all miss it: the user
         // looks where it is drawn, and clicks there.
-        std::istringstream words(m_driver.request(R"({"op":"endOfText","selector":)" +
-                                                  quoted(fieldSelector(box)) + "}"));
-        std::string word;
-        std::string x;
-        std::string y;
-        words >> word >> x >> y;
-        if (word == "end" && x != "-") {
-            clicks({readDouble(x), readDouble(y)}, "left", 1);
+        if (const auto end = endDrawn(box)) {
+            clicks(*end, "left", 1);
         }
     }
+}
+
+std::optional<BrowserUser::Point> BrowserUser::endDrawn(Control box) {
+    std::istringstream words(
+        m_driver.request(R"({"op":"endOfText","selector":)" + quoted(fieldSelector(box)) + "}"));
+    std::string word;
+    std::string x;
+    std::string y;
+    words >> word >> x >> y;
+    if (word != "end" || x == "-") {
+        return std::nullopt;
+    }
+    return Point{readDouble(x), readDouble(y)};
 }
 
 BrowserUser::Point BrowserUser::clearOfPopups(const Spot& spot, Point at) {
@@ -821,10 +828,19 @@ void BrowserUser::drop(const Spot& spot, std::string_view text) {
     if (closed()) {
         return;
     }
-    if (const auto at = pointOf(spot, "drop")) {
-        input(R"({"op":"drop","x":)" + number(at->x) + R"(,"y":)" + number(at->y) + R"(,"hex":)" +
-              quoted(toHex(text)) + "}");
+    auto at = pointOf(spot, "drop");
+    if (!at) {
+        return;
     }
+    if (spot.kind == Spot::Kind::EndOfText) {
+        // The user drops where the end of the text is drawn, which in a text that runs right
+        // to left in part is not at the field's right edge.
+        if (const auto end = endDrawn(spot.control)) {
+            at->x = end->x;
+        }
+    }
+    input(R"({"op":"drop","x":)" + number(at->x) + R"(,"y":)" + number(at->y) + R"(,"hex":)" +
+          quoted(toHex(text)) + "}");
 }
 
 void BrowserUser::touch(const Spot& spot, std::string_view op, std::string_view action) {

@@ -134,6 +134,8 @@ private:
     // last character.
     void clickAtTheEnd(window::Control box, Point first);
     bool cursorAtTheEnd(window::Control box);
+    // Where the page draws the end of BOX's text, along the middle of its field, if in view.
+    std::optional<Point> endDrawn(window::Control box);
     // Sends an input and notes the message box that it leaves open, if that is a new one.
     void input(const std::string& json);
     // Notes the whole text of the field with the focus as the text last selected.
