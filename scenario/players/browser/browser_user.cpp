@@ -713,7 +713,7 @@ std::optional<BrowserUser::Point> BrowserUser::endDrawn(Control box) {
     return Point{readDouble(x), readDouble(y)};
 }
 
-BrowserUser::Point BrowserUser::clearOfPopups(const Spot& spot, Point at) {
+std::optional<BrowserUser::Point> BrowserUser::clearOfPopups(const Spot& spot, Point at) {
     std::string target;
     if (spot.kind == Spot::Kind::EndOfText || spot.kind == Spot::Kind::TopOfField) {
         target = fieldSelector(spot.control);
@@ -726,15 +726,20 @@ BrowserUser::Point BrowserUser::clearOfPopups(const Spot& spot, Point at) {
         return popup.shown && point.x >= popup.left && point.x < popup.right &&
                point.y >= popup.top && point.y < popup.bottom;
     };
+    // A message box on a screen too low for it beside the window covers the controls too.
     const Rect menu = rect("#context-menu");
     const Rect list = rect("#Combo1-list");
-    if (!covers(menu, at) && !covers(list, at)) {
+    const Rect message = rect("#message");
+    const auto covered = [&](Point point) {
+        return covers(menu, point) || covers(list, point) || covers(message, point);
+    };
+    if (!covered(at)) {
         return at;
     }
     // The user clicks the part of the control that the popup leaves in view, at the same
     // height, or higher up where the popup covers the whole of it there (a menu kept inside
     // a phone's narrow viewport): the click only closes the popup, wherever on the control it
-    // lands.
+    // lands, and a click beside an open message box does nothing.
     const Rect control = rect(target);
     constexpr int kSpots = 24;
     constexpr int kRows = 8;
@@ -743,10 +748,16 @@ BrowserUser::Point BrowserUser::clearOfPopups(const Spot& spot, Point at) {
         for (int step = 0; step <= kSpots; ++step) {
             const Point point{control.left + 3 + (control.right - control.left - 6) * step / kSpots,
                               y};
-            if (!covers(menu, point) && !covers(list, point)) {
+            if (!covered(point)) {
                 return point;
             }
         }
+    }
+    // A message box over the whole control leaves nothing of it to click: the click would
+    // land on the box, whose title bar has the page's own close button. Nothing behind the
+    // box takes input anyway.
+    if (message.shown) {
+        return std::nullopt;
     }
     return at;
 }
@@ -771,6 +782,9 @@ void BrowserUser::click(const Spot& spot) {
     // and looks for no end of its text.
     const bool closesPopup = spot.kind == Spot::Kind::EndOfText && popupOpen();
     at = clearOfPopups(spot, *at);
+    if (!at) {
+        return;
+    }
     clicks(*at, "left", 1);
     if (spot.kind == Spot::Kind::EndOfText && !closesPopup) {
         clickAtTheEnd(spot.control, *at);
@@ -781,8 +795,9 @@ void BrowserUser::tripleClick(const Spot& spot) {
     if (closed()) {
         return;
     }
-    if (const auto at = pointOf(spot, "triple click")) {
-        clicks(clearOfPopups(spot, *at), "left", 3);
+    const auto at = pointOf(spot, "triple click");
+    if (const auto clear = at ? clearOfPopups(spot, *at) : std::nullopt) {
+        clicks(*clear, "left", 3);
         noteWholeTextSelected();  // three clicks select the field's whole text
     }
 }
@@ -807,10 +822,11 @@ void BrowserUser::rightClick(const Spot& spot) {
     if (closed()) {
         return;
     }
-    if (const auto at = pointOf(spot, "right click")) {
-        // Where a popup covers the end of the field's text, the user right-clicks the part of
-        // the field in view; the press only closes the popup.
-        clicks(clearOfPopups(spot, *at), "right", 1);
+    // Where a popup covers the end of the field's text, the user right-clicks the part of
+    // the field in view; the press only closes the popup.
+    const auto at = pointOf(spot, "right click");
+    if (const auto clear = at ? clearOfPopups(spot, *at) : std::nullopt) {
+        clicks(*clear, "right", 1);
     }
 }
 

@@ -119,9 +119,10 @@ private:
     // nothing, with `m_missed` saying what `action` at the spot missed.
     std::optional<Point> pointOf(const scenario::Spot& spot, std::string_view action,
                                  bool finger = false);
-    // Where an open popup (a field's menu, Combo1's list) is drawn over the point of a field
-    // or a button, a point of the same control that the popup leaves in view.
-    Point clearOfPopups(const scenario::Spot& spot, Point at);
+    // Where an open popup (a field's menu, Combo1's list) or a message box is drawn over the
+    // point of a field or a button, a point of the same control that it leaves in view; none
+    // where a message box covers the whole control.
+    std::optional<Point> clearOfPopups(const scenario::Spot& spot, Point at);
     bool popupOpen();
     // A key going down or up, by the name, code and text the browser knows it by.
     void key(bool down, const scenario::KeyStroke& key);
