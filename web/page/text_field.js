@@ -56,15 +56,14 @@ export function putIn(field, text, kind) {
   beginEdit(field, kind);
   noteInserted(field, text);
   replaceSelection(field, text, kind);
-  if (document.activeElement !== field) {
-    keepCursorInView(field);
-  }
+  keepCursorInView(field);
 }
 
 // The desktop's field scrolls its text to keep the cursor in view whether it has the focus or
-// not; the browser scrolls only the field that has it. Text put in a field without the focus
-// (a drop) scrolls it as the desktop's would be: just far enough for the cursor to show, so a
-// click at the end of a text grown longer than the field lands at its end.
+// not; the browser scrolls a field only for its own edits. Text that the page puts in (a drop,
+// with or without the focus, a paste from the field's menu) scrolls it as the desktop's would:
+// just far enough for the cursor to show, so a click at the end of a text grown longer than
+// the field lands at its end.
 let measuring = null;
 function keepCursorInView(field) {
   const cursor = field.selectionEnd;

@@ -698,6 +698,12 @@ void BrowserUser::clickAtTheEnd(Control box, Point first) {
             clicks(*end, "left", 1);
         }
     }
+    if (!cursorAtTheEnd(box)) {
+        // No place of the pointer is the text's end (an embedding of right-to-left text
+        // left open at it, say): the user's click is at the end, and the cursor is put there,
+        // as the desktop players put it where their toolkit finds no place for it either.
+        m_driver.request(R"({"op":"cursorToEnd","selector":)" + quoted(fieldSelector(box)) + "}");
+    }
 }
 
 std::optional<BrowserUser::Point> BrowserUser::endDrawn(Control box) {

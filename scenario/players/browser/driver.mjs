@@ -30,6 +30,9 @@
 //   {"op":"caret","selector":S}             a field's cursor: "caret START END LENGTH FOCUSED"
 //   {"op":"endOfText","selector":S}         where a field's text ends as drawn, along the middle
 //                                           of the field: "end X Y", or "end -" where not in view
+//   {"op":"cursorToEnd","selector":S}       the field's cursor put at the end of its text, where
+//                                           the user clicked but the browser finds no place
+//                                           of the pointer that end (only the cursor moves)
 //   {"op":"state"}                          what the page shows (see readState below)
 // Every answer starts with "ok", "rect", "caret" or "state", or with "error" and what went
 // wrong. An input operation's "ok" is followed by the message box open once the input has
@@ -315,6 +318,14 @@ export async function playRun({ site, chromiumExecutable, width, height, phone, 
             return [field.selectionStart, field.selectionEnd, field.value.length, focused];
           }, request.selector);
           return caret ? `caret ${caret.join(" ")}` : "error no element";
+        }
+        case "cursorToEnd": {
+          const put = await page.evaluate((selector) => {
+            const field = document.querySelector(selector);
+            field?.setSelectionRange(field.value.length, field.value.length);
+            return Boolean(field);
+          }, request.selector);
+          return put ? "ok -" : "error no element";
         }
         case "endOfText": {
           const end = await page.evaluate(endOfText, request.selector);
