@@ -387,7 +387,6 @@ void restore(std::size_t& cursor, std::size_t& anchor, std::size_t at, std::size
 
 void HeadlessUser::undo(Field& edit) {
     using Kind = Step::Kind;
-    edit.separate = true;
     if (edit.undone == 0) {
         return;
     }

@@ -201,9 +201,10 @@ function wireTrueText(field) {
 //
 // Each field keeps its edits as the desktop's line edit does, not as the browser would: one
 // step a character inserted or removed, and undo takes back a group of them at a time. Typing
-// in a row is one group; a move of the cursor (or of the selection) before an edit, a paste or
-// a drop, a change between typing, Backspace and Delete, and a selection typed over each start
-// a group of their own. A text the program puts in the field leaves nothing to undo. Positions
+// in a row is one group; a move of the cursor (or of the selection) before an edit, a paste, a
+// change between typing, Backspace and Delete, and a selection typed over each start a group
+// of their own. A drop is an insertion like typing: it goes with the typing next to it, unless
+// it moved the cursor. A text the program puts in the field leaves nothing to undo. Positions
 // are in the field's UTF-16 units; a step's characters are whole ones (the characters one edit
 // puts in, or a selection it takes away, are kept as one step: they are undone together).
 
@@ -269,6 +270,21 @@ export function beginEdit(field, kind) {
   pending.set(field, { kind, text: trueText(field), cursor: cursorOf(field), anchor: anchorOf(field) });
 }
 
+// The cursor or the selection moved with no edit (a click, Tab selecting the whole text, an
+// arrow): the next edit starts a group, as on the desktop, which notes each move as it is made,
+// even one that comes back to where the last edit left the cursor (Tab, then a click at the
+// end).
+function noteMoves(field) {
+  field.addEventListener("selectionchange", () => {
+    const history = histories.get(field);
+    if (history && !pending.has(field) && (cursorOf(field) !== history.cursor || anchorOf(field) !== history.anchor)) {
+      history.separate = true;
+      history.cursor = cursorOf(field);
+      history.anchor = anchorOf(field);
+    }
+  });
+}
+
 // The steps that took the selected text away, as the desktop notes them: with the cursor at
 // the selection's start they put it back there when undone. The characters taken go as one
 // step: undo and redo take back or do again all of them at once, as they would the same
@@ -293,7 +309,7 @@ function endEdit(field) {
     historyOf(field);
     return;
   }
-  const pasted = /^insertFrom(Paste|Drop|Yank)/.test(before.kind);
+  const pasted = /^insertFrom(Paste|Yank)/.test(before.kind);
   if (pasted) {
     history.separate = true;
   }
@@ -356,7 +372,6 @@ function restore(history, at, start, end) {
 // Takes back the last group of edits.
 function undo(field) {
   const history = historyOf(field);
-  history.separate = true;
   if (history.undone === 0) {
     return;
   }
@@ -467,6 +482,7 @@ function wireHistory(field) {
   });
   field.addEventListener("compositionstart", () => beginEdit(field, "insertText"));
   field.addEventListener("compositionend", () => endEdit(field));
+  noteMoves(field);
   field.addEventListener("input", (event) => {
     if (!event.isComposing && !event.inputType.startsWith("history")) {
       endEdit(field);
