@@ -728,9 +728,11 @@ std::optional<BrowserUser::Point> BrowserUser::clearOfPopups(const Spot& spot, P
     } else {
         return at;
     }
+    // Or is within a click's reach of its edge, where the window is drawn small.
     const auto covers = [](const Rect& popup, Point point) {
-        return popup.shown && point.x >= popup.left && point.x < popup.right &&
-               point.y >= popup.top && point.y < popup.bottom;
+        return popup.shown && point.x >= popup.left - kLeastInset &&
+               point.x < popup.right + kLeastInset && point.y >= popup.top - kLeastInset &&
+               point.y < popup.bottom + kLeastInset;
     };
     // A message box on a screen too low for it beside the window covers the controls too.
     const Rect menu = rect("#context-menu");
