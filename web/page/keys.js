@@ -28,9 +28,10 @@ window.addEventListener(
   "keydown",
   (event) => {
     const key = keyOf(event);
-    if (!keysDown.has(key)) {
-      swallowed.delete(key); // a new press: whoever takes it says so again
-    }
+    // Each press, a held key's repeat too, is the window's unless what takes it says so again:
+    // Escape held down closes a menu as it goes down, its repeats then reach the field, and
+    // so does its release.
+    swallowed.delete(key);
     keysDown.add(key);
     keyGoingDown = key;
   },
