@@ -22,10 +22,31 @@ export function showMessage(title, text) {
   messageOk.focus();
 }
 
+// The box closes, and the focus goes back at once: the browser tells of a dialog's close only
+// after the keys already on their way (a Tab pressed right after Space closed the box), which
+// would reach the page with the focus still nowhere.
+function closeMessage() {
+  message.close();
+  giveFocusBack();
+}
+
+function giveFocusBack() {
+  const back = focusBeforeMessage;
+  focusBeforeMessage = null;
+  if (back && back.isConnected && back !== document.body) {
+    back.focus();
+  }
+}
+
 export function wireMessage() {
-  messageOk.addEventListener("click", () => message.close());
+  messageOk.addEventListener("click", closeMessage);
   const closeBox = document.getElementById("message-close");
-  closeBox.addEventListener("click", () => message.close());
+  closeBox.addEventListener("click", closeMessage);
+  // Esc closes the box as its button does.
+  message.addEventListener("cancel", (event) => {
+    event.preventDefault();
+    closeMessage();
+  });
   // A press anywhere in the box (its text, its title, its button) leaves the focus on its
   // button, as on the desktop; nor does it start a selection. The browser would otherwise
   // finish the press's selection after the click on the button has closed the box and put
@@ -40,11 +61,5 @@ export function wireMessage() {
       event.preventDefault(); // one button: the focus stays on it
     }
   });
-  message.addEventListener("close", () => {
-    const back = focusBeforeMessage;
-    focusBeforeMessage = null;
-    if (back && back.isConnected && back !== document.body) {
-      back.focus();
-    }
-  });
+  message.addEventListener("close", giveFocusBack);
 }
