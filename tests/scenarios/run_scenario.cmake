@@ -30,12 +30,35 @@ function(expand_repeats variable)
   set(${variable} "${text}" PARENT_SCOPE)
 endfunction()
 
-execute_process(COMMAND ${EMULATOR} ${RUNNER} --left-out
-                INPUT_FILE ${SCENARIO}
-                OUTPUT_VARIABLE ignored
-                RESULT_VARIABLE status)
+# Plays the story with the runner, under EMULATOR where given, and the given words before the
+# runner (a wrapper) and after it (its options): sets output, errors and status. Under Wine a
+# program very rarely (about once in a few thousand runs) ends at once with status 1 before it
+# has run at all: Wine found the address of the memory that Windows shares with every program
+# taken, and says that it failed to map it (scripts/wine-env.sh). That one case, and no other,
+# is played once more.
+function(play)
+  cmake_parse_arguments(PLAY "" "" "BEFORE;AFTER" ${ARGN})
+  foreach(attempt 1 2)
+    execute_process(COMMAND ${EMULATOR} ${PLAY_BEFORE} ${RUNNER} ${PLAY_AFTER}
+                    INPUT_FILE ${SCENARIO}
+                    OUTPUT_VARIABLE output
+                    ERROR_VARIABLE errors
+                    RESULT_VARIABLE status)
+    if(NOT (EMULATOR AND status EQUAL 1 AND output STREQUAL "" AND
+            errors MATCHES "^err:virtual:[^\n]* failed to map the shared user data: [0-9a-f]+\n$"))
+      break()
+    endif()
+    message(STATUS "${RUNNER}: Wine could not map the shared user data as it started: played once more")
+  endforeach()
+  set(output "${output}" PARENT_SCOPE)
+  set(errors "${errors}" PARENT_SCOPE)
+  set(status "${status}" PARENT_SCOPE)
+endfunction()
+
+play(AFTER --left-out)
+set(ignored "${output}")
 if(NOT status EQUAL 0)
-  message(FATAL_ERROR "${RUNNER} --left-out failed (${status})")
+  message(FATAL_ERROR "${RUNNER} --left-out failed (${status}):\n${errors}")
 endif()
 string(STRIP "${ignored}" ignored)
 string(REPLACE "\n" ";" ignored "${ignored}")
@@ -53,24 +76,7 @@ if(WITH_XVFB)
   endif()
   set(wrapper bash ${WITH_XVFB} ${size}x24 env QT_QPA_PLATFORM=xcb)
 endif()
-execute_process(COMMAND ${EMULATOR} ${wrapper} ${RUNNER}
-                INPUT_FILE ${SCENARIO}
-                OUTPUT_VARIABLE output
-                ERROR_VARIABLE errors
-                RESULT_VARIABLE status)
-# Under Wine a program very rarely (about once in a few thousand runs) ends at once with
-# status 1 before it has run at all: Wine found the address of the memory that Windows shares
-# with every program taken, and says that it failed to map it (scripts/wine-env.sh). That one
-# case, and no other, is played once more.
-if(EMULATOR AND status EQUAL 1 AND output STREQUAL "" AND
-   errors MATCHES "^err:virtual:[^\n]* failed to map the shared user data: [0-9a-f]+\n$")
-  message(STATUS "${RUNNER}: Wine could not map the shared user data as it started: played once more")
-  execute_process(COMMAND ${EMULATOR} ${wrapper} ${RUNNER}
-                  INPUT_FILE ${SCENARIO}
-                  OUTPUT_VARIABLE output
-                  ERROR_VARIABLE errors
-                  RESULT_VARIABLE status)
-endif()
+play(BEFORE ${wrapper})
 
 # Either runner names itself first on standard error; the expected errors start after it.
 string(REGEX REPLACE "(^|\n)[^:\n]+: line " "\\1line " errors "${errors}")

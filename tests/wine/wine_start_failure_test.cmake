@@ -1,6 +1,7 @@
 # A story and the replay under Wine, where Wine could not map the memory that Windows shares
-# with every program the first time the player was started (tests/wine/wine_start_failure.sh
-# stands in for the emulator): each plays it once more and passes. EMULATOR is the real
+# with every program the first time the player was started each way (tests/wine/
+# wine_start_failure.sh stands in for the emulator; the story's test starts it first to ask
+# which keys it leaves out, then to play): each plays it once more and passes. EMULATOR is the real
 # emulator, RUNNER calculator-script, SCENARIOS the stories' folder, WORK a scratch folder.
 cmake_minimum_required(VERSION 3.25)
 file(REMOVE_RECURSE ${WORK})
