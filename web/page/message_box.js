@@ -61,5 +61,7 @@ export function wireMessage() {
       event.preventDefault(); // one button: the focus stays on it
     }
   });
+  // The browser may also close the box of itself (Esc pressed again at once, which it may
+  // not ask the page about): the focus goes back then.
   message.addEventListener("close", giveFocusBack);
 }

@@ -646,8 +646,7 @@ function backspaceOneCharacter(field) {
     if (event.inputType !== "deleteContentBackward" || at === 0 || at !== field.selectionEnd) {
       return;
     }
-    const text = field.value;
-    const pair = at >= 2 && /[\uDC00-\uDFFF]/.test(text[at - 1]) && /[\uD800-\uDBFF]/.test(text[at - 2]);
+    const pair = at >= 2 && field.value.codePointAt(at - 2) > 0xffff; // a surrogate pair before it
     event.preventDefault();
     field.setSelectionRange(at - (pair ? 2 : 1), at);
     replaceSelection(field, "", "deleteContentBackward");

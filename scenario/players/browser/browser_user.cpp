@@ -728,7 +728,8 @@ std::optional<BrowserUser::Point> BrowserUser::clearOfPopups(const Spot& spot, P
     } else {
         return at;
     }
-    // Or is within a click's reach of its edge, where the window is drawn small.
+    // Whether the popup covers the point, or comes within a click's reach of it where the
+    // window is drawn small.
     const auto covers = [](const Rect& popup, Point point) {
         return popup.shown && point.x >= popup.left - kLeastInset &&
                point.x < popup.right + kLeastInset && point.y >= popup.top - kLeastInset &&
