@@ -16,10 +16,14 @@ export const swallowed = new Set();
 // text now is that key's (typed, Backspace, a paste with Ctrl+V), and its release runs what a
 // release runs. A change after any other input (a drop, an input method's commit, an entry of
 // a field's menu, a middle click) comes with no key of its own, whatever keys are held down.
-let keyGoingDown = null;
+let keyNowDown = null;
 
 // Whether a change of a field's text now is the doing of a key whose release the window takes.
-export const changeByKey = () => keyGoingDown !== null && !swallowed.has(keyGoingDown);
+export const changeByKey = () => keyNowDown !== null && !swallowed.has(keyNowDown);
+
+// The key that went down last, as the window tells keys apart, while no other input has come
+// since; null otherwise.
+export const keyGoingDown = () => keyNowDown;
 
 // A key's release reaches the window only where the window had its press: a key that went
 // down in another program, or before the page had the keyboard, comes up here as a release
@@ -33,17 +37,17 @@ window.addEventListener(
     // so does its release.
     swallowed.delete(key);
     keysDown.add(key);
-    keyGoingDown = key;
+    keyNowDown = key;
   },
   true,
 );
 for (const type of ["mousedown", "mouseup", "touchstart", "wheel", "dragenter", "drop", "compositionstart"]) {
-  window.addEventListener(type, () => (keyGoingDown = null), true);
+  window.addEventListener(type, () => (keyNowDown = null), true);
 }
 window.addEventListener(
   "keyup",
   (event) => {
-    keyGoingDown = null;
+    keyNowDown = null;
     const pressed = keysDown.delete(keyOf(event));
     if (swallowed.delete(keyOf(event)) || !pressed) {
       event.stopImmediatePropagation();
@@ -53,7 +57,7 @@ window.addEventListener(
 );
 window.addEventListener("blur", () => {
   keysDown.clear();
-  keyGoingDown = null;
+  keyNowDown = null;
 });
 
 // Where the focus was when something was dropped on the page.

@@ -1,6 +1,6 @@
 // A one-line text field (Text1, Text2, Text3 and Combo1's field): what in it goes to the
 // module is a key released in it, and a change of its text that no key release follows.
-import { changeByKey, focusOnDrop } from "./keys.js";
+import { changeByKey, focusOnDrop, keyGoingDown } from "./keys.js";
 
 // ---- The field's text as the user gave it ---------------------------------------------------
 //
@@ -275,12 +275,22 @@ export function beginEdit(field, kind) {
 // even one that comes back to where the last edit left the cursor (Tab, then a click at the
 // end).
 function noteMoves(field) {
-  field.addEventListener("selectionchange", () => {
+  const note = () => {
     const history = histories.get(field);
     if (history && !pending.has(field) && (cursorOf(field) !== history.cursor || anchorOf(field) !== history.anchor)) {
       history.separate = true;
       history.cursor = cursorOf(field);
       history.anchor = anchorOf(field);
+    }
+  };
+  field.addEventListener("selectionchange", note);
+  // The browser tells of a selection's change only some time later, when a click may already
+  // have put the cursor back: the focus that Tab brings selects the whole text, a move of the
+  // cursor whenever there is text, and is noted as it comes.
+  field.addEventListener("focus", () => {
+    const history = histories.get(field);
+    if (history && field.value && keyGoingDown() === "Tab") {
+      history.separate = true;
     }
   });
 }
