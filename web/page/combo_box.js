@@ -2,7 +2,7 @@
 // list or a step with the arrow keys or the wheel goes to the module as Combo1's click.
 import { contextMenuOpen } from "./context_menu.js";
 import { holdsTheMouse } from "./popup.js";
-import { wireTextField } from "./text_field.js";
+import { layOutInItsDirection, wireTextField } from "./text_field.js";
 
 class ComboBox {
   constructor(calculator) {
@@ -42,6 +42,7 @@ class ComboBox {
   show(index) {
     this.current = index;
     this.field.value = this.presets[index];
+    layOutInItsDirection(this.field);
     const end = this.field.value.length;
     this.field.setSelectionRange(end, end);
     this.listChoice();

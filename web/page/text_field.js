@@ -35,6 +35,7 @@ export function trueText(field) {
 export function setTrueText(field, text) {
   field.value = shownForm(text);
   kept.set(field, { text, shown: field.value });
+  layOutInItsDirection(field);
 }
 
 // An edit is about to be made from the field's selection now; `text` is what it puts in, as
@@ -63,24 +64,59 @@ export function putIn(field, text, kind) {
 // not; the browser scrolls a field only for its own edits. Text that the page puts in (a drop,
 // with or without the focus, a paste from the field's menu) scrolls it as the desktop's would:
 // just far enough for the cursor to show, so a click at the end of a text grown longer than
-// the field lands at its end.
-let measuring = null;
+// the field lands at its end. A field whose text runs right to left scrolls from its right
+// edge, the browser's scroll offset counting down from 0.
 function keepCursorInView(field) {
   const cursor = field.selectionEnd;
-  if (cursor === field.value.length) {
+  const rightToLeft = field.dir === "rtl";
+  if (cursor === field.value.length && !rightToLeft) {
     field.scrollLeft = field.scrollWidth;
     return;
   }
-  measuring ??= document.createElement("canvas").getContext("2d");
   const style = getComputedStyle(field);
-  measuring.font = style.font;
-  const x = measuring.measureText(field.value.slice(0, cursor)).width;
+  const x = cursorFromStart(field, cursor, style);
   const inside = field.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
-  if (x > field.scrollLeft + inside) {
-    field.scrollLeft = x - inside;
-  } else if (x < field.scrollLeft) {
-    field.scrollLeft = x;
+  const sign = rightToLeft ? -1 : 1;
+  let scrolled = sign * field.scrollLeft;
+  if (x > scrolled + inside) {
+    scrolled = x - inside;
+  } else if (x < scrolled) {
+    scrolled = x;
   }
+  field.scrollLeft = sign * scrolled;
+}
+
+// How far from the edge where the field's text starts the cursor at `at` is drawn: the text
+// laid out as the field lays it out, its runs of either direction in their places, on a line
+// out of sight, and the place measured there.
+let mirror = null;
+function cursorFromStart(field, at, style) {
+  if (!mirror) {
+    mirror = document.createElement("div");
+    mirror.setAttribute("aria-hidden", "true");
+    Object.assign(mirror.style, {
+      position: "fixed",
+      left: "0",
+      top: "0",
+      visibility: "hidden",
+      whiteSpace: "pre",
+      width: "max-content",
+    });
+    document.body.append(mirror);
+  }
+  mirror.style.font = style.font;
+  mirror.dir = field.dir;
+  mirror.textContent = field.value;
+  const line = mirror.getBoundingClientRect();
+  let x = 0;
+  if (mirror.firstChild) {
+    const place = document.createRange();
+    place.setStart(mirror.firstChild, at);
+    const cursor = place.getBoundingClientRect();
+    x = field.dir === "rtl" ? line.right - cursor.left : cursor.left - line.left;
+  }
+  mirror.textContent = "";
+  return x;
 }
 
 // The element's selection replaced by `text`, the cursor after it, and the field told of it as
@@ -518,9 +554,17 @@ const kRightToLeftScripts = new RegExp(
   "u",
 );
 
+// Where a text's direction may first show: its first letter of ASCII or character beyond it.
+// An amount of millions of digits has none, and is found to run left to right at once.
+const kMayBeStrong = /[A-Za-z\u0080-\uffff]/;
+
 export function runsRightToLeft(text) {
+  const first = text.search(kMayBeStrong);
+  if (first < 0) {
+    return false;
+  }
   let isolates = 0;
-  for (const character of text) {
+  for (const character of first === 0 ? text : text.slice(first)) {
     const code = character.codePointAt(0);
     if (code < 0x80) {
       // ASCII, the most of any amount: only its letters are strong, and they run left to
@@ -551,6 +595,25 @@ export function runsRightToLeft(text) {
     }
   }
   return false;
+}
+
+// The field lays its text out the way the text runs, as the desktop's does: a text that runs
+// right to left starts at the field's right edge and the field's alignment turns with it (an
+// amount box's goes to its left edge). Text an input method is still composing has no say.
+export function layOutInItsDirection(field) {
+  const direction = runsRightToLeft(field.value) ? "rtl" : "ltr";
+  if (field.dir !== direction) {
+    field.dir = direction;
+  }
+}
+
+function wireDirection(field) {
+  field.addEventListener("input", (event) => {
+    if (!event.isComposing) {
+      layOutInItsDirection(field);
+    }
+  });
+  field.addEventListener("compositionend", () => layOutInItsDirection(field));
 }
 
 const graphemes = new Intl.Segmenter(undefined, { granularity: "grapheme" });
@@ -787,6 +850,7 @@ function keepCursorInViewAfterCommits(field) {
 // The field named `name` to the module: its key releases and its other text changes.
 export function wireTextField(calculator, field, name) {
   field.addEventListener("keyup", (event) => keyReleased(calculator, event, name));
+  wireDirection(field); // first: the others measure the text laid out as it now runs
   keepLoneBreaks(field); // before the listeners that note an edit under way: it makes its own
   wireTrueText(field);
   wireHistory(field);

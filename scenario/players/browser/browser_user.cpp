@@ -859,9 +859,16 @@ void BrowserUser::drop(const Spot& spot, std::string_view text) {
     }
     if (spot.kind == Spot::Kind::EndOfText) {
         // The user drops where the end of the text is drawn, which in a text that runs right
-        // to left in part is not at the field's right edge.
+        // to left in part is not at the field's right edge. Where the browser finds no place
+        // of the pointer that end (a text laid out right to left that ends in a run of
+        // another direction, say), the text goes in at the end, as the field's drop puts it
+        // there, and as the desktop players put it where their toolkit finds none either.
         if (const auto end = endDrawn(spot.control)) {
             at->x = end->x;
+        } else {
+            input(R"({"op":"dropAtEnd","selector":)" + quoted(fieldSelector(spot.control)) +
+                  R"(,"hex":)" + quoted(toHex(text)) + "}");
+            return;
         }
     }
     input(R"({"op":"drop","x":)" + number(at->x) + R"(,"y":)" + number(at->y) + R"(,"hex":)" +

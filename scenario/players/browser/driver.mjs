@@ -23,6 +23,11 @@
 //   {"op":"longPress","x":X,"y":Y}          a finger held there (kLongPressMs), then lifted
 //   {"op":"wheel","x":X,"y":Y,"deltaY":D}
 //   {"op":"drop","x":X,"y":Y,"hex":TEXT}    TEXT dragged from another program, dropped there
+//   {"op":"dropAtEnd","selector":S,"hex":TEXT}  TEXT dropped at the end of a field's text,
+//                                           where the browser finds no place of the pointer
+//                                           that end: the drop told to the field at no place
+//                                           in it, which the field's drop takes for the end;
+//                                           none while a message box holds the window
 //   {"op":"clipboard","hex":TEXT}           another program puts TEXT on the clipboard
 //   {"op":"rect","selector":S}              where an element stands: "rect LEFT TOP RIGHT BOTTOM
 //                                           SHOWN WIDTH HEIGHT", SHOWN 1 where it is drawn, 0
@@ -281,6 +286,27 @@ export async function playRun({ site, chromiumExecutable, width, height, phone, 
             await session.send("Input.dispatchDragEvent", { type, x: request.x, y: request.y, data });
           }
           return await settled();
+        }
+        case "dropAtEnd": {
+          const dropped = await page.evaluate(
+            (selector, text) => {
+              const field = document.querySelector(selector);
+              if (!field) {
+                return false;
+              }
+              if (document.getElementById("message").open) {
+                return true; // the box's window takes no drop, as it takes no click
+              }
+              const dataTransfer = new DataTransfer();
+              dataTransfer.setData("text/plain", text);
+              const at = { bubbles: true, cancelable: true, dataTransfer, clientX: -1, clientY: -1 };
+              field.dispatchEvent(new DragEvent("drop", at));
+              return true;
+            },
+            request.selector,
+            fromHex(request.hex),
+          );
+          return dropped ? await settled() : "error no element";
         }
         case "clipboard":
           await page.evaluate((text) => navigator.clipboard.writeText(text), fromHex(request.hex));
