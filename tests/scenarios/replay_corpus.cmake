@@ -13,6 +13,7 @@
 # one corpus run side by side.
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/left_out.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/wine_own_failure.cmake)
 if(GENERATOR)
   file(REMOVE_RECURSE ${CORPUS})
   execute_process(COMMAND ${PYTHON} ${GENERATOR} --seed ${SEED} --count ${COUNT} --out ${CORPUS}
@@ -36,14 +37,10 @@ set(index -1)
 function(play name program)
   execute_process(COMMAND ${ARGN} INPUT_FILE ${input} OUTPUT_VARIABLE out ERROR_VARIABLE err
                   RESULT_VARIABLE status TIMEOUT 300)
-  # Under Wine a program very rarely (about once in a few thousand runs) ends at once with
-  # status 1 before it has run at all: Wine found the address of the memory that Windows
-  # shares with every program taken, and says that it failed to map it
-  # (scripts/wine-env.sh). That one case, and no other, is played once more.
-  if(EMULATOR AND status EQUAL 1 AND out STREQUAL "" AND
-     err MATCHES "^err:virtual:[^\n]* failed to map the shared user data: [0-9a-f]+\n$")
-    message(STATUS "${program}: Wine could not map the shared user data as it started: "
-                   "played once more")
+  # A run that Wine itself ended (wine_own_failure.cmake) is played once more.
+  wine_own_failure(failure "${status}" "${out}" "${err}")
+  if(NOT failure STREQUAL "")
+    message(STATUS "${program}: ${failure}: played once more")
     execute_process(COMMAND ${ARGN} INPUT_FILE ${input} OUTPUT_VARIABLE out ERROR_VARIABLE err
                     RESULT_VARIABLE status TIMEOUT 300)
   endif()

@@ -6,6 +6,7 @@
 # of a million digits needs no million-character line in the repository, and the keys that
 # the runner leaves out of what it prints (it names them with --left-out) are left out.
 cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/wine_own_failure.cmake)
 get_filename_component(directory ${SCENARIO} DIRECTORY)
 get_filename_component(name ${SCENARIO} NAME_WE)
 
@@ -31,11 +32,8 @@ function(expand_repeats variable)
 endfunction()
 
 # Plays the story with the runner, under EMULATOR where given, and the given words before the
-# runner (a wrapper) and after it (its options): sets output, errors and status. Under Wine a
-# program very rarely (about once in a few thousand runs) ends at once with status 1 before it
-# has run at all: Wine found the address of the memory that Windows shares with every program
-# taken, and says that it failed to map it (scripts/wine-env.sh). That one case, and no other,
-# is played once more.
+# runner (a wrapper) and after it (its options): sets output, errors and status. A run that
+# Wine itself ended (wine_own_failure.cmake) is played once more.
 function(play)
   cmake_parse_arguments(PLAY "" "" "BEFORE;AFTER" ${ARGN})
   foreach(attempt 1 2)
@@ -44,11 +42,11 @@ function(play)
                     OUTPUT_VARIABLE output
                     ERROR_VARIABLE errors
                     RESULT_VARIABLE status)
-    if(NOT (EMULATOR AND status EQUAL 1 AND output STREQUAL "" AND
-            errors MATCHES "^err:virtual:[^\n]* failed to map the shared user data: [0-9a-f]+\n$"))
+    wine_own_failure(failure "${status}" "${output}" "${errors}")
+    if(failure STREQUAL "")
       break()
     endif()
-    message(STATUS "${RUNNER}: Wine could not map the shared user data as it started: played once more")
+    message(STATUS "${RUNNER}: ${failure}: played once more")
   endforeach()
   set(output "${output}" PARENT_SCOPE)
   set(errors "${errors}" PARENT_SCOPE)
