@@ -768,6 +768,19 @@ std::optional<BrowserUser::Point> BrowserUser::clearOfPopups(const Spot& spot, P
     if (message.shown) {
         return std::nullopt;
     }
+    // A popup over the whole control (a menu kept inside a screen too small for it): the user
+    // clicks beside it, at a corner of the window's body that it leaves in view, which closes
+    // it as the click on the control would, as on the desktop.
+    const Rect body = rect("#client");
+    const double inset = 2 + kLeastInset;
+    for (const Point corner :
+         {Point{body.left + inset, body.top + inset}, Point{body.right - inset, body.top + inset},
+          Point{body.left + inset, body.bottom - inset},
+          Point{body.right - inset, body.bottom - inset}}) {
+        if (body.inView(corner) && !covered(corner)) {
+            return corner;
+        }
+    }
     return at;
 }
 
