@@ -544,32 +544,29 @@ function wireHistory(field) {
 // text's order. A step goes over a whole character as the user sees it: a base letter with its
 // combining marks, a pair of surrogates.
 
-const kRightToLeftScripts = new RegExp(
-  `[${[
-    "Hebrew", "Arabic", "Syriac", "Thaana", "Nko", "Samaritan", "Mandaic", "Adlam", "Hanifi_Rohingya",
-    "Mende_Kikakui", "Yezidi", "Old_Hungarian", "Phoenician", "Imperial_Aramaic", "Kharoshthi", "Avestan",
-  ]
-    .map((script) => `\\p{Script=${script}}`)
-    .join("")}]`,
-  "u",
-);
+const kRightToLeftScripts = [
+  "Hebrew", "Arabic", "Syriac", "Thaana", "Nko", "Samaritan", "Mandaic", "Adlam", "Hanifi_Rohingya",
+  "Mende_Kikakui", "Yezidi", "Old_Hungarian", "Phoenician", "Imperial_Aramaic", "Kharoshthi", "Avestan",
+]
+  .map((script) => `\\p{Script=${script}}`)
+  .join("");
+const kRightToLeft = new RegExp(`[${kRightToLeftScripts}]`, "u");
 
-// Where a text's direction may first show: its first letter of ASCII or character beyond it.
-// An amount of millions of digits has none, and is found to run left to right at once.
-const kMayBeStrong = /[A-Za-z\u0080-\uffff]/;
+// The characters that may have a say in a text's direction: letters, the isolates and their
+// end, the direction marks, Arabic punctuation and whatever those scripts have. The search
+// goes from one to the next, past the rest (digits, signs, marks and spaces), so that an
+// amount of millions of digits, or of combining marks, is read at once.
+const kMayHaveASay = new RegExp(`[\\p{L}\\u2066-\\u2069\\u200e\\u200f\\u061b\\u061c\\u061f${kRightToLeftScripts}]`, "gu");
 
 export function runsRightToLeft(text) {
-  const first = text.search(kMayBeStrong);
-  if (first < 0) {
-    return false;
-  }
   let isolates = 0;
-  for (const character of first === 0 ? text : text.slice(first)) {
+  kMayHaveASay.lastIndex = 0;
+  for (let found = kMayHaveASay.exec(text); found; found = kMayHaveASay.exec(text)) {
+    const character = found[0];
     const code = character.codePointAt(0);
     if (code < 0x80) {
-      // ASCII, the most of any amount: only its letters are strong, and they run left to
-      // right (outside an isolate); digits, signs and spaces are none.
-      if (isolates === 0 && (code | 0x20) >= 0x61 && (code | 0x20) <= 0x7a) {
+      // An ASCII letter runs left to right, outside an isolate.
+      if (isolates === 0) {
         return false;
       }
       continue;
@@ -584,14 +581,14 @@ export function runsRightToLeft(text) {
       return true; // the right-to-left and the Arabic letter marks, Arabic punctuation
     } else if (code === 0x200e) {
       return false; // the left-to-right mark
-    } else if (kRightToLeftScripts.test(character)) {
+    } else if (kRightToLeft.test(character)) {
       // Those scripts' letters, digits (NKo's run right to left) and signs, but not their
       // combining marks, nor the Arabic digits and number signs, which are no strong ones.
       if (!/[\p{M}\p{Cf}]/u.test(character) && !(/\p{Nd}/u.test(character) && /\p{Script=Arabic}/u.test(character))) {
         return true;
       }
-    } else if (/\p{L}/u.test(character)) {
-      return false;
+    } else {
+      return false; // a letter of any other script
     }
   }
   return false;
