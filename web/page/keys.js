@@ -9,8 +9,10 @@ export const keyOf = (event) => event.code || event.key;
 // The keys held down now.
 export const keysDown = new Set();
 
-// Keys pressed while a message box or a menu had them: their releases are not the window's.
+// Keys whose last press a message box or a menu took. A key's release is the window's where
+// any press of it since it went down reached the window: its first, or a repeat.
 export const swallowed = new Set();
+const reachedTheWindow = new Set();
 
 // The key that went down last, while no other input has come since: a change of a field's
 // text now is that key's (typed, Backspace, a paste with Ctrl+V), and its release runs what a
@@ -34,7 +36,11 @@ window.addEventListener(
     const key = keyOf(event);
     // Each press, a held key's repeat too, is the window's unless what takes it says so again:
     // Escape held down closes a menu as it goes down, its repeats then reach the field, and
-    // so does its release.
+    // so does its release; held down in a field, its repeat closes a message box opened
+    // meanwhile, and its release still reaches the field.
+    if (keysDown.has(key) && !swallowed.has(key)) {
+      reachedTheWindow.add(key); // the press before this one
+    }
     swallowed.delete(key);
     keysDown.add(key);
     keyNowDown = key;
@@ -48,8 +54,10 @@ window.addEventListener(
   "keyup",
   (event) => {
     keyNowDown = null;
-    const pressed = keysDown.delete(keyOf(event));
-    if (swallowed.delete(keyOf(event)) || !pressed) {
+    const key = keyOf(event);
+    const pressed = keysDown.delete(key);
+    const reached = reachedTheWindow.delete(key);
+    if ((swallowed.delete(key) && !reached) || !pressed) {
       event.stopImmediatePropagation();
     }
   },
@@ -57,6 +65,7 @@ window.addEventListener(
 );
 window.addEventListener("blur", () => {
   keysDown.clear();
+  reachedTheWindow.clear();
   keyNowDown = null;
 });
 
