@@ -821,7 +821,8 @@ void HeadlessUser::release(const KeyStroke& key) {
 
 void HeadlessUser::commit(std::string_view text) {
     const Control focus = m_platform.focus();
-    if (m_platform.closed() || m_platform.openMessage() || !isField(focus)) {
+    // An input method that commits nothing puts nothing in: a selection stays.
+    if (m_platform.closed() || m_platform.openMessage() || !isField(focus) || text.empty()) {
         return;
     }
     const std::string before = m_platform.GetText(focus);

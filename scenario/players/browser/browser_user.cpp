@@ -641,7 +641,9 @@ void BrowserUser::release(const KeyStroke& stroke) {
 }
 
 void BrowserUser::commit(std::string_view text) {
-    if (!closed()) {
+    // An input method that commits nothing tells the page nothing; the browser would take an
+    // empty composition for one that replaces the selection.
+    if (!closed() && !text.empty()) {
         input(R"({"op":"insertText","hex":)" + quoted(toHex(text)) + "}");
     }
 }
